@@ -1,0 +1,40 @@
+# Flags that make the library's bits a property of its code.
+#
+# They are attached to the library's own targets and come after whatever
+# CMAKE_CXX_FLAGS a packager passes (-ffast-math, -march=native, ...), so they
+# win: no contraction into fused multiply-adds, no value-changing float
+# optimisation, SSE2 binary64 arithmetic.
+set(VESK_EXACT_FLAGS
+  -ffp-contract=off
+  -fno-fast-math
+  -fno-unsafe-math-optimizations
+  -fno-associative-math
+  -fno-reciprocal-math
+  -fno-finite-math-only
+  -fsigned-zeros
+  -fno-rounding-math
+  -msse2
+  -mfpmath=sse)
+
+set(VESK_HARDENING_FLAGS
+  -fstack-protector-strong
+  $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>
+  $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+
+set(VESK_LINK_FLAGS
+  -Wl,-z,relro
+  -Wl,-z,now
+  -Wl,-z,noexecstack
+  -Wl,--as-needed)
+
+# Applies the exactness and hardening flags to one of the library's targets.
+function(vesk_exact_target target)
+  target_compile_options(${target} PRIVATE
+    ${VESK_EXACT_FLAGS} ${VESK_HARDENING_FLAGS}
+    -fno-exceptions -fno-rtti
+    -Wall -Wextra)
+  set_target_properties(${target} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

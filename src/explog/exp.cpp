@@ -1,0 +1,74 @@
+// e^x.
+//
+// x = k ln2 + r with |r| <= ln2/2, ln2 held in two parts so that k ln2_hi is
+// exact; e^r from a rational form built on a degree-5 polynomial in r^2; k goes
+// into the exponent field by integer addition, with one final multiplication
+// by 2^-1000 for results that are subnormal or near it.  NaNs give the default
+// NaN, +inf itself, -inf +0; overflow and underflow are decided on x against
+// the two thresholds.
+#include "common/words.h"
+#include "explog/explog.h"
+#include "vesk.h"
+
+namespace {
+
+using namespace vesk;
+
+constexpr double o_threshold = from_bits(0x40862E42FEFA39EF);  //  709.782712893383973096
+constexpr double u_threshold = from_bits(0xC0874910D52D3051);  // -745.133219101941108420
+constexpr double two_m1000 = from_bits(0x0170000000000000);    // 2^-1000
+
+}  // namespace
+
+extern "C" double vesk_scalar_Exp(double x) {
+  const int32_t hx = high_word(x);
+  const int32_t ix = hx & 0x7FFFFFFF;
+  const bool negative = hx < 0;
+
+  double hi = 0.0, lo = 0.0, r;
+  int32_t k = 0;
+  bool reduce = false;
+  if (ix > 0x40862E41) {                // |x| >= 709.78..., or not finite
+    if (ix >= 0x7FF00000) {
+      if (((ix & 0x000FFFFF) | low_word(x)) != 0) return kDefaultNaN;
+      return negative ? 0.0 : x;        // e^+inf = +inf, e^-inf = +0
+    }
+    if (x > o_threshold) return kPosInf;
+    if (x < u_threshold) return 0.0;
+    reduce = true;
+  } else if (ix > 0x3FD62E42) {         // |x| > ln2/2
+    if (ix > 0x3FF0A2B1) {              // |x| >= 1.5 ln2 or so
+      reduce = true;
+    } else if (!negative) {             // k = 1 without a multiplication
+      hi = x - ln2_hi;
+      lo = ln2_lo;
+      k = 1;
+    } else {
+      hi = x + ln2_hi;
+      lo = -ln2_lo;
+      k = -1;
+    }
+  } else if (ix <= 0x3E2FFFFF) {        // |x| < 2^-28: zeros and subnormals too
+    return 1.0 + x;
+  }
+
+  if (reduce) {
+    const double h = negative ? -0.5 : 0.5;
+    k = static_cast<int32_t>((inv_ln2 * x) + h);  // |k| <= 1076
+    const double t = static_cast<double>(k);
+    hi = x - (ln2_hi * t);              // exact
+    lo = t * ln2_lo;
+  }
+  if (k == 0) {                         // no reduction at all
+    r = x;
+    const double c = exp_c(r);
+    return 1.0 - (((r * c) / (c - 2.0)) - r);
+  }
+  r = hi - lo;
+  const double c = exp_c(r);
+  const double y = 1.0 - ((lo - ((r * c) / (2.0 - c))) - hi);  // e^r in [0.70, 1.42]
+
+  const uint32_t hy = static_cast<uint32_t>(high_word(y));
+  if (k >= -1021) return with_high_word(y, hy + (static_cast<uint32_t>(k) << 20));
+  return with_high_word(y, hy + (static_cast<uint32_t>(k + 1000) << 20)) * two_m1000;
+}
