@@ -70,29 +70,26 @@ int32_t scalar_ReduceHalfPi(double x, double* y) {
   const int32_t hx = high_word(x);
   const int32_t ix = hx & 0x7FFFFFFF;
 
+  // Negative x: the same steps on the negated constants and, below 1647100,
+  // the sign flipped at the end.  x - (-c) is the operation x + c, and
+  // negation is a sign flip, so this is the arithmetic of each sign exactly;
+  // done on the bit patterns, it costs no branch on the sign.
+  const uint64_t sign = to_bits(x) & 0x8000000000000000u;
+  const auto signed_like_x = [sign](double c) { return from_bits(to_bits(c) ^ sign); };
+
   if (ix <= 0x4002D97B) {  // |x| < 2.3561935424804688, just below 3pi/4: n = +-1
-    if (hx > 0) {
-      double z = x - pio2_1;  // exact: x and pio2_1 are within a factor of two
-      if (ix != kPiOverTwoHigh) {
-        y[0] = z - pio2_1t;
-        y[1] = (z - y[0]) - pio2_1t;
-      } else {  // x near pi/2: 33 more bits of pi/2
-        z = z - pio2_2;
-        y[0] = z - pio2_2t;
-        y[1] = (z - y[0]) - pio2_2t;
-      }
-      return 1;
-    }
-    double z = x + pio2_1;
+    double z = x - signed_like_x(pio2_1);  // exact: |x| and pio2_1 within a factor of two
     if (ix != kPiOverTwoHigh) {
-      y[0] = z + pio2_1t;
-      y[1] = (z - y[0]) + pio2_1t;
-    } else {
-      z = z + pio2_2;
-      y[0] = z + pio2_2t;
-      y[1] = (z - y[0]) + pio2_2t;
+      const double t1 = signed_like_x(pio2_1t);
+      y[0] = z - t1;
+      y[1] = (z - y[0]) - t1;
+    } else {  // x near pi/2: 33 more bits of pi/2
+      z = z - signed_like_x(pio2_2);
+      const double t2 = signed_like_x(pio2_2t);
+      y[0] = z - t2;
+      y[1] = (z - y[0]) - t2;
     }
-    return -1;
+    return (hx >> 31) | 1;  // 1, or -1 for negative x
   }
 
   if (ix <= 0x413921FB) {  // |x| < 1647100, just above 2^20 pi/2
@@ -121,12 +118,10 @@ int32_t scalar_ReduceHalfPi(double x, double* y) {
       }
     }
     y[1] = (r - y[0]) - w;
-    if (hx < 0) {
-      y[0] = -y[0];
-      y[1] = -y[1];
-      return -n;
-    }
-    return n;
+    y[0] = signed_like_x(y[0]);
+    y[1] = signed_like_x(y[1]);
+    const int32_t s = hx >> 31;  // 0, or -1 for negative x
+    return (n ^ s) - s;
   }
 
   if (ix > 0x7FEFFFFF) [[unlikely]] {  // infinity or NaN: no reduction
