@@ -7,21 +7,20 @@ namespace vesk {
 
 namespace {
 
-constexpr double two24 = from_bits(0x4170000000000000);  // 16777216
-
 // 1647100 <= |x| < inf: |x| = 2^e0 (tx[0] + tx[1] 2^-24 + tx[2] 2^-48) exactly,
-// each tx[i] an integer below 2^24.
+// each tx[i] an integer below 2^24.  With z = |x| 2^-e0 in [2^23, 2^24), the
+// chunks are trunc(z), then trunc of the fraction times 2^24, twice; every
+// step is exact, and z = m 2^-29 for the 53-bit significand m of x, so they
+// are the top 24, the next 24 and the last 5 bits of m (the latter times 2^19),
+// cut out with shifts.
 int32_t reduce_huge(double x, double* y) {
   const int32_t ix = high_word(x) & 0x7FFFFFFF;
   const int32_t e0 = (ix >> 20) - 1046;  // -3 .. 1000
-  // |x| 2^-e0, in [2^23, 2^24); the subtraction wraps for e0 < 0 as intended
-  double z = from_words(static_cast<uint32_t>(ix) - (static_cast<uint32_t>(e0) << 20), low_word(x));
+  const uint64_t m = (to_bits(x) & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
   double tx[3];
-  tx[0] = static_cast<double>(static_cast<int32_t>(z));
-  z = (z - tx[0]) * two24;
-  tx[1] = static_cast<double>(static_cast<int32_t>(z));
-  z = (z - tx[1]) * two24;
-  tx[2] = z;
+  tx[0] = static_cast<double>(static_cast<int64_t>(m >> 29));
+  tx[1] = static_cast<double>(static_cast<int64_t>((m >> 5) & 0xFFFFFF));
+  tx[2] = static_cast<double>(static_cast<int64_t>((m & 31) << 19));
   const int32_t nx = (tx[2] != 0.0) ? 3 : (tx[1] != 0.0) ? 2 : 1;
   const int32_t n = scalar_ReduceHalfPiLarge(tx, y, e0, nx);
   if (high_word(x) < 0) {
