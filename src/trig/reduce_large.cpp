@@ -88,10 +88,38 @@ inline double partial_product(const double* x, const double* f, int32_t jx, int3
   return fw;
 }
 
+// The steps after the last chunk is known: the chunks iq[0..jz] back to
+// binary64, times pi/2, summed into a head and a tail (negated for ih > 0).
+[[gnu::always_inline]] inline void to_two_doubles(const int32_t* iq, int32_t jz, int32_t q0, int32_t ih,
+                                                  double* y) {
+  double q[kWork], fq[kWork];
+  // Back to binary64: q[i] = iq[i] 2^(q0 - 24 (jz - i)), exact.  The weights
+  // 2^q0, 2^(q0 - 24), ... (each the previous times 2^-24, exactly) are built
+  // directly, so that no chain of products delays the smallest term.
+  for (int32_t i = jz; i >= 0; --i) q[i] = pow2(q0 - 24 * (jz - i)) * static_cast<double>(iq[i]);
+
+  // Times pi/2: fq[0] is the largest term, fq[jz] the smallest.  Each sum
+  // starts from 0.0 + its first product, which is that product (no term is
+  // negative, so none is -0); likewise the head below.
+  for (int32_t m = 0; m <= jz; ++m) {  // m = jz - i
+    double fw = kPiOverTwoChunks[0] * q[jz - m];
+    for (int32_t k = 1; k <= jp && k <= m; ++k) fw = fw + (kPiOverTwoChunks[k] * q[jz - m + k]);
+    fq[m] = fw;
+  }
+
+  // Head: the sum from the smallest term up; tail: what the head lost.
+  double fw = fq[jz];
+  for (int32_t i = jz - 1; i >= 0; --i) fw = fw + fq[i];
+  y[0] = (ih == 0) ? fw : -fw;
+  fw = fq[0] - fw;
+  for (int32_t i = 1; i <= jz; ++i) fw = fw + fq[i];
+  y[1] = (ih == 0) ? fw : -fw;
+}
+
 }  // namespace
 
 int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t nx) {
-  double f[kWork], q[kWork], fq[kWork];
+  double f[kWork], q[kWork];
   int32_t iq[kWork];
 
   const int32_t jx = nx - 1;
@@ -212,27 +240,12 @@ int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t
   // were all zero, and recomputation found a nonzero one).
   if (jz < jk) __builtin_unreachable();
 
-  // Back to binary64: q[i] = iq[i] 2^(q0 - 24 (jz - i)), exact.  The weights
-  // 2^q0, 2^(q0 - 24), ... (each the previous times 2^-24, exactly) are built
-  // directly, so that no chain of products delays the smallest term.
-  for (int32_t i = jz; i >= 0; --i) q[i] = pow2(q0 - 24 * (jz - i)) * static_cast<double>(iq[i]);
-
-  // Times pi/2: fq[0] is the largest term, fq[jz] the smallest.  Each sum
-  // starts from 0.0 + its first product, which is that product (no term is
-  // negative, so none is -0); likewise the head below.
-  for (int32_t m = 0; m <= jz; ++m) {  // m = jz - i
-    double fw = kPiOverTwoChunks[0] * q[jz - m];
-    for (int32_t k = 1; k <= jp && k <= m; ++k) fw = fw + (kPiOverTwoChunks[k] * q[jz - m + k]);
-    fq[m] = fw;
+  // Unrolled for the usual final lengths.
+  switch (jz) {
+    case 4: to_two_doubles(iq, 4, q0, ih, y); break;
+    case 5: to_two_doubles(iq, 5, q0, ih, y); break;
+    default: to_two_doubles(iq, jz, q0, ih, y); break;
   }
-
-  // Head: the sum from the smallest term up; tail: what the head lost.
-  double fw = fq[jz];
-  for (int32_t i = jz - 1; i >= 0; --i) fw = fw + fq[i];
-  y[0] = (ih == 0) ? fw : -fw;
-  fw = fq[0] - fw;
-  for (int32_t i = 1; i <= jz; ++i) fw = fw + fq[i];
-  y[1] = (ih == 0) ? fw : -fw;
   return n & 7;
 }
 
