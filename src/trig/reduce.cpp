@@ -1,37 +1,9 @@
-// Reduction by pi/2, the rare ranges: huge finite arguments, cut into 24-bit
-// chunks for the multi-precision reduction, and infinities and NaNs.
+// Reduction by pi/2, the rare ranges: huge finite arguments (reduce_large.cpp)
+// and infinities and NaNs, which are not reduced.
 #include "common/words.h"
 #include "trig/trig.h"
 
 namespace vesk {
-
-namespace {
-
-// 1647100 <= |x| < inf: |x| = 2^e0 (tx[0] + tx[1] 2^-24 + tx[2] 2^-48) exactly,
-// each tx[i] an integer below 2^24.  With z = |x| 2^-e0 in [2^23, 2^24), the
-// chunks are trunc(z), then trunc of the fraction times 2^24, twice; every
-// step is exact, and z = m 2^-29 for the 53-bit significand m of x, so they
-// are the top 24, the next 24 and the last 5 bits of m (the latter times 2^19),
-// cut out with shifts.
-int32_t reduce_huge(double x, double* y) {
-  const int32_t ix = high_word(x) & 0x7FFFFFFF;
-  const int32_t e0 = (ix >> 20) - 1046;  // -3 .. 1000
-  const uint64_t m = (to_bits(x) & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
-  double tx[3];
-  tx[0] = static_cast<double>(static_cast<int64_t>(m >> 29));
-  tx[1] = static_cast<double>(static_cast<int64_t>((m >> 5) & 0xFFFFFF));
-  tx[2] = static_cast<double>(static_cast<int64_t>((m & 31) << 19));
-  const int32_t nx = (tx[2] != 0.0) ? 3 : (tx[1] != 0.0) ? 2 : 1;
-  const int32_t n = scalar_ReduceHalfPiLarge(tx, y, e0, nx);
-  if (high_word(x) < 0) {
-    y[0] = -y[0];
-    y[1] = -y[1];
-    return -n;
-  }
-  return n;
-}
-
-}  // namespace
 
 int32_t scalar_ReduceHalfPiRare(double x, double* y) {
   const int32_t ix = high_word(x) & 0x7FFFFFFF;
@@ -40,7 +12,11 @@ int32_t scalar_ReduceHalfPiRare(double x, double* y) {
     y[1] = kDefaultNaN;
     return 0;
   }
-  return reduce_huge(x, y);
+  int32_t n;
+  const Remainder r = scalar_ReduceHalfPiHuge(x, &n);
+  y[0] = r.y0;
+  y[1] = r.y1;
+  return n;
 }
 
 }  // namespace vesk

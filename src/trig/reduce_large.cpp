@@ -118,7 +118,9 @@ inline double partial_product(const double* x, const double* f, int32_t jx, int3
 
 }  // namespace
 
-int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t nx) {
+// The routine itself; inline into both entry points below, so that the one
+// the sine and cosine use keeps its remainder in registers.
+[[gnu::always_inline]] inline int32_t reduce_large(const double* x, double* y, int32_t e0, int32_t nx) {
   double f[kWork], q[kWork];
   int32_t iq[kWork];
 
@@ -247,6 +249,34 @@ int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t
     default: to_two_doubles(iq, jz, q0, ih, y); break;
   }
   return n & 7;
+}
+
+int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t nx) {
+  return reduce_large(x, y, e0, nx);
+}
+
+// 1647100 <= |x| < inf: |x| = 2^e0 (tx[0] + tx[1] 2^-24 + tx[2] 2^-48) exactly,
+// each tx[i] an integer below 2^24.  With z = |x| 2^-e0 in [2^23, 2^24), the
+// chunks are trunc(z), then trunc of the fraction times 2^24, twice; every
+// step is exact, and z = m 2^-29 for the 53-bit significand m of x, so they
+// are the top 24, the next 24 and the last 5 bits of m (the latter times 2^19),
+// cut out with shifts.  For negative x the remainder and n are negated (sign
+// flips).
+Remainder scalar_ReduceHalfPiHuge(double x, int32_t* n) {
+  const int32_t ix = high_word(x) & 0x7FFFFFFF;
+  const int32_t e0 = (ix >> 20) - 1046;  // -3 .. 1000
+  const uint64_t m = (to_bits(x) & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
+  double tx[3];
+  tx[0] = static_cast<double>(static_cast<int64_t>(m >> 29));
+  tx[1] = static_cast<double>(static_cast<int64_t>((m >> 5) & 0xFFFFFF));
+  tx[2] = static_cast<double>(static_cast<int64_t>((m & 31) << 19));
+  const int32_t nx = (tx[2] != 0.0) ? 3 : (tx[1] != 0.0) ? 2 : 1;
+  double y[2];
+  const int32_t r = reduce_large(tx, y, e0, nx);
+  const uint64_t sign = to_bits(x) & 0x8000000000000000u;
+  const int32_t s = high_word(x) >> 31;  // 0, or -1 for negative x
+  *n = (r ^ s) - s;
+  return {from_bits(to_bits(y[0]) ^ sign), from_bits(to_bits(y[1]) ^ sign)};
 }
 
 }  // namespace vesk

@@ -46,10 +46,17 @@ inline double pick(bool first, double a, double b) {
 // of the long reduction, so a branch on it would cost more than the second
 // kernel (pure, so evaluating it changes nothing).
 [[gnu::noinline]] SineCosine sine_cosine_rare(double x) {
-  double y[2];
-  const int32_t n = scalar_ReduceHalfPiRare(x, y);
-  const double s = scalar_KernelSin(y[0], y[1], 1);
-  const double c = scalar_KernelCos(y[0], y[1]);
+  int32_t n;
+  Remainder y;
+  if ((high_word(x) & 0x7FFFFFFF) > 0x7FEFFFFF) {  // infinity or NaN
+    double r[2];
+    n = scalar_ReduceHalfPiRare(x, r);
+    y = {r[0], r[1]};
+  } else {
+    y = scalar_ReduceHalfPiHuge(x, &n);
+  }
+  const double s = scalar_KernelSin(y.y0, y.y1, 1);
+  const double c = scalar_KernelCos(y.y0, y.y1);
   const bool odd = (n & 1) != 0;
   return {negate_if_bit1(pick(odd, c, s), n), negate_if_bit1(pick(odd, s, c), n + 1)};
 }
