@@ -54,7 +54,6 @@ extern const double kPiOverTwoChunks[8] = {
 
 namespace {
 
-constexpr double twon24 = from_bits(0x3E70000000000000);      // 2^-24
 
 constexpr int32_t jk = 4;  // first pass: q[0] .. q[jk]
 constexpr int32_t jp = 4;  // chunks of pi/2 in the final product
