@@ -107,7 +107,7 @@ TEST(Floor, MatchesIeeeFloorOnEveryClass) {
       const uint64_t e = rng() % 0x441;
       x = (x & 0x800FFFFFFFFFFFFF) | (e << 52);
     }
-    if (i % 7 == 0) x |= 0x00000000FFFFFFFF >> (rng() % 33);  // runs of ones: carries
+    if (i % 7 == 0) x |= 0x00000000FFFFFFFFull >> (rng() % 33);  // runs of ones: carries
     if (std::isnan(val(x))) continue;
     ASSERT_TRUE(vesk_test::same_bits(bits(std::floor(val(x))), bits(vesk_scalar_Floor(val(x)))))
         << "x = " << show(x);
