@@ -87,14 +87,7 @@ __attribute__((visibility("default"))) void* memset(void* d, int c, size_t n) {
 }
 
 int main(int argc, char** argv) {
-  const std::string lib = argc > 1 ? argv[1] : vesk_verify::default_library_path();
-  vesk_verify::Exports e;
-  std::string err;
-  if (!vesk_verify::load_exports(lib, &e, &err)) {
-    std::fprintf(stderr, "cannot load %s: %s\n", lib.c_str(), err.c_str());
-    return 2;
-  }
-  std::printf("%s\n", vesk_verify::describe(e).c_str());
+  const vesk_verify::Exports e = vesk_verify::load_from_args_or_exit(argc, argv);
   int failures = 0;
 
   // The counters see what they must: an allocation made here, and the

@@ -15,14 +15,7 @@
 #include "vesk_exports.h"
 
 int main(int argc, char** argv) {
-  const std::string lib = argc > 1 ? argv[1] : vesk_verify::default_library_path();
-  vesk_verify::Exports e;
-  std::string err;
-  if (!vesk_verify::load_exports(lib, &e, &err)) {
-    std::fprintf(stderr, "cannot load %s: %s\n", lib.c_str(), err.c_str());
-    return 2;
-  }
-  std::printf("%s\n", vesk_verify::describe(e).c_str());
+  const vesk_verify::Exports e = vesk_verify::load_from_args_or_exit(argc, argv);
   const auto v = vesk_verify::make_vector_set(20000, 7);
   const size_t n = vesk_verify::result_count(e, v);
   std::vector<uint64_t> single(n);

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -63,6 +65,18 @@ const void* export_address(const Exports& e, const char* name) {
     if (std::strcmp(n, name) == 0) found = reinterpret_cast<const void*>(slot);
   });
   return found;
+}
+
+Exports load_from_args_or_exit(int argc, char** argv) {
+  const std::string lib = argc > 1 ? argv[1] : default_library_path();
+  Exports e;
+  std::string err;
+  if (!load_exports(lib, &e, &err)) {
+    std::fprintf(stderr, "cannot load %s: %s\n", lib.c_str(), err.c_str());
+    std::exit(2);
+  }
+  std::printf("%s\n%s\n", lib.c_str(), describe(e).c_str());
+  return e;
 }
 
 std::string describe(const Exports& e) {

@@ -40,6 +40,10 @@ const char* default_library_path();
 // and sets *error when the library cannot be loaded.
 bool load_exports(const std::string& path, Exports* out, std::string* error);
 
+// Loads the library named by argv[1] (or the default one), prints which
+// exports it has, and exits with status 2 when it cannot be loaded.
+Exports load_from_args_or_exit(int argc, char** argv);
+
 // "present: a b c; missing: d e" for the thirteen names.
 std::string describe(const Exports& e);
 
