@@ -40,6 +40,17 @@ int main(void) {
   check("Floor(-0.5)", vesk_scalar_Floor(-0.5), 0xBFF0000000000000u);
   /* abs clears the sign bit only: a signalling NaN keeps its payload. */
   check("Abs(-sNaN:1)", vesk_scalar_Abs(from_bits(0xFFF0000000000001u)), 0x7FF0000000000001u);
+  check("Log(2)", vesk_scalar_Log(2.0), 0x3FE62E42FEFA39EFu);
+  check("Power(10, -3)", vesk_scalar_Power(10.0, -3.0), 0x3F50624DD2F1A9FCu);
+  check("Sin(1e22)", vesk_scalar_Sin(1e22), 0xBFEB453AB76BF397u);
+  check("Atan(1)", vesk_scalar_Atan(1.0), 0x3FE921FB54442D18u);
+  check("Mod(0.3, 0.1)", vesk_scalar_Mod(0.3, 0.1), 0x0000000000000000u);
+  {
+    double s, c;
+    vesk_scalar_SinCos(1.0, &s, &c);
+    check("SinCos(1) sine", s, 0x3FEAED548F090CEEu);
+    check("SinCos(1) cosine", c, 0x3FE14A280FB5068Cu);
+  }
   if (failures != 0) {
     printf("%d result(s) differ\n", failures);
     return 1;

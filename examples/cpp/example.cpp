@@ -29,6 +29,12 @@ int main() {
       {"Sqrt(0x1p-1074)", vesk_scalar_Sqrt(0x1p-1074), 0x1E60000000000000},
       {"Floor(-0.0)", vesk_scalar_Floor(-0.0), 0x8000000000000000},
       {"Abs(-inf)", vesk_scalar_Abs(-HUGE_VAL), 0x7FF0000000000000},
+      {"Log(-0.0)", vesk_scalar_Log(-0.0), 0xFFF0000000000000},
+      {"Power(2, 0.5)", vesk_scalar_Power(2.0, 0.5), 0x3FF6A09E667F3BCD},
+      {"Cos(1)", vesk_scalar_Cos(1.0), 0x3FE14A280FB5068C},
+      {"Cos(inf)", vesk_scalar_Cos(HUGE_VAL), 0x7FF8000000000000},
+      {"Atan(-inf)", vesk_scalar_Atan(-HUGE_VAL), 0xBFF921FB54442D18},
+      {"Mod(-1, 3)", vesk_scalar_Mod(-1.0, 3.0), 0x4000000000000000},
   };
   int failures = 0;
   for (const Case& c : cases) {
