@@ -6,6 +6,8 @@
 // through memory, so byte order never matters and nothing here is undefined.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <bit>
 #include <cstdint>
 
@@ -31,6 +33,21 @@ constexpr double with_low_word(double x, uint32_t lo) {
 // Bit operations: they never touch a NaN's payload or quiet bit.
 constexpr double clear_sign(double x) { return from_bits(to_bits(x) & 0x7FFFFFFFFFFFFFFFu); }
 constexpr double flip_sign(double x) { return from_bits(to_bits(x) ^ 0x8000000000000000u); }
+
+// The same bit operations in the vector register where x already is: on the
+// long dependency chains of power, a round trip through a general register
+// costs more than the operation itself.
+// x with its low word cleared.
+inline double clear_low_word(double x) {
+  const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, static_cast<int64_t>(0xFFFFFFFF00000000u)));
+  return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(x), mask));
+}
+// x with d added to its high word modulo 2^32, the low word kept: one 64-bit
+// addition of d << 32.
+inline double add_to_high_word(double x, uint32_t d) {
+  const __m128i addend = _mm_cvtsi64_si128(static_cast<int64_t>(static_cast<uint64_t>(d) << 32));
+  return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_add_epi64(_mm_castpd_si128(_mm_set_sd(x)), addend)));
+}
 
 // The result of every invalid operation, whatever NaN came in.
 inline constexpr double kDefaultNaN = from_bits(0xFFF8000000000000u);
