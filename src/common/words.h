@@ -54,6 +54,15 @@ constexpr double copy_sign(double m, double s) {
   return _mm_cvtsd_f64(_mm_or_pd(_mm_andnot_pd(mask, _mm_set_sd(m)), _mm_and_pd(mask, _mm_set_sd(s))));
 }
 
+// x with its low word cleared, in the vector register where x already is: on
+// the long dependency chains of power a round trip through a general register
+// costs more than the operation itself.
+constexpr double clear_low_word(double x) {
+  if (std::is_constant_evaluated()) return from_bits(to_bits(x) & 0xFFFFFFFF00000000u);
+  const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, static_cast<int64_t>(0xFFFFFFFF00000000u)));
+  return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(x), mask));
+}
+
 // The result of every invalid operation, whatever NaN came in.
 inline constexpr double kDefaultNaN = from_bits(0xFFF8000000000000u);
 inline constexpr double kPosInf = from_bits(0x7FF0000000000000u);
