@@ -102,26 +102,22 @@ int32_t scalar_ReduceHalfPi(double x, double* y) {
     double r = t - (fn * pio2_1);  // exact: fn * pio2_1 is, and r cancels
     double w = fn * pio2_1t;
     y[0] = r - w;
-    // A first stage that left more than 16 bits of cancellation needs the next
-    // 33 bits of pi/2, and after 49 bits the last.  Below 32 pi/2 that can only
+    // The next 33 bits of pi/2 and their tail: r - w is redone on them.
+    const auto next_stage = [&](double pio2_k, double pio2_kt) {
+      t = r;
+      w = fn * pio2_k;
+      r = t - w;
+      w = (fn * pio2_kt) - ((t - r) - w);
+      y[0] = r - w;
+    };
+    // A first stage that left more than 16 bits of cancellation needs the
+    // second stage, and after 49 bits the third.  Below 32 pi/2 that can only
     // happen when x shares its high word with n pi/2.
     if (n >= 32 || ix == kHalfPiMultiplesHigh[n - 1]) {
       const int32_t j = ix >> 20;
-      int32_t i = j - biased_exponent(y[0]);
-      if (i > 16) {
-        t = r;
-        w = fn * pio2_2;
-        r = t - w;
-        w = (fn * pio2_2t) - ((t - r) - w);
-        y[0] = r - w;
-        i = j - biased_exponent(y[0]);
-        if (i > 49) {
-          t = r;
-          w = fn * pio2_3;
-          r = t - w;
-          w = (fn * pio2_3t) - ((t - r) - w);
-          y[0] = r - w;
-        }
+      if (j - biased_exponent(y[0]) > 16) {
+        next_stage(pio2_2, pio2_2t);
+        if (j - biased_exponent(y[0]) > 49) next_stage(pio2_3, pio2_3t);
       }
     }
     y[1] = (r - y[0]) - w;
