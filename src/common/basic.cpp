@@ -1,6 +1,5 @@
 // The three small exports: pi, absolute value and square root.
-#include <emmintrin.h>
-
+#include "common/hardware_sqrt.h"
 #include "common/words.h"
 #include "vesk.h"
 
@@ -12,9 +11,6 @@ namespace {
 
 constexpr double pi = vesk::from_bits(0x400921FB54442D18);
 
-// IEEE square root by the instruction: never touches errno, never calls out.
-inline double hardware_sqrt(double s) { return _mm_cvtsd_f64(_mm_sqrt_pd(_mm_set_sd(s))); }
-
 }  // namespace
 
 extern "C" double vesk_scalar_getPi(void) { return pi; }
@@ -23,7 +19,7 @@ extern "C" double vesk_scalar_Abs(double x) { return vesk::clear_sign(x); }
 
 extern "C" double vesk_scalar_Sqrt(double x) {
   const double s = x + 0.0;  // -0.0 becomes +0.0; a signalling NaN becomes quiet
-  const double r = hardware_sqrt(s);
+  const double r = vesk::hardware_sqrt(s);
   // Only for the platform's own domain-error reporting; its result is unused.
   if (s < 0.0) vesk_platform_sqrt(s);
   return r;

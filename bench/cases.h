@@ -1,0 +1,49 @@
+// The rows of the benchmark: one function on one input domain, with the
+// implementations that are compared on it (vesk, glibc's libm, SLEEF).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Every row runs over this many seeded inputs.
+inline constexpr std::size_t kInputs = 4096;
+
+// How a peer is called; every peer of a row is called through a pointer of
+// its own native type, none is inlined.
+enum class Shape { nullary, unary, binary, sincos_ptr, sincos_pair };
+
+using Nullary = double (*)();
+using Unary = double (*)(double);
+using Binary = double (*)(double, double);
+using SinCosPtr = void (*)(double, double*, double*);
+struct Pair {
+  double first, second;
+};
+using SinCosPair = Pair (*)(double);  // SLEEF returns the two results in registers
+
+struct Peer {
+  Shape shape = Shape::unary;
+  void* fn = nullptr;  // null: not available (a vesk export not built yet)
+};
+
+enum PeerIndex { kVesk = 0, kGlibc = 1, kSleef = 2, kPeers = 3 };
+inline constexpr std::array<const char*, kPeers> kPeerNames = {"vesk", "glibc", "sleef"};
+
+struct Case {
+  std::string function;  // "exp"
+  std::string domain;    // "[-700, 700]"
+  std::array<Peer, kPeers> peers;
+  std::vector<double> x, y;  // y is empty for one-argument functions
+  double target = 0.0;       // throughput ratio to glibc to reach; 0: none
+};
+
+// The rows, with vesk's exports taken from the library at `vesk_library`
+// (dlopen/dlsym, so exports that are not built yet are simply missing).
+// Fails with a message when the library cannot be loaded.
+std::vector<Case> make_cases(const char* vesk_library);
+
+}  // namespace bench
