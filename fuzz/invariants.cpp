@@ -139,7 +139,7 @@ void two_arguments(uint64_t x, uint64_t y) {
       expect(r == 0x3FF0000000000000, "Power(+-1, +-inf) is 1", x, y, r);
     }
     if (!is_nan(x) && !is_nan(y) && !is_fast_path_exponent(yv)) nan_is_default(r, "Power's NaN results are the default NaN", x, y);
-    if (!is_nan(x) && !(x >> 63)) expect(!is_nan(r) && !(r >> 63), "Power of a non-negative base is non-negative", x, y, r);
+    if (!is_nan(x) && !is_nan(y) && !(x >> 63)) expect(!is_nan(r) && !(r >> 63), "Power of a non-negative base is non-negative", x, y, r);
   }
   if (vesk_scalar_Mod != nullptr) {
     const uint64_t r = bits(vesk_scalar_Mod(xv, yv));
