@@ -13,7 +13,11 @@ namespace {
 constexpr double pi = vesk::from_bits(0x400921FB54442D18);
 
 // IEEE square root by the instruction: never touches errno, never calls out.
-inline double hardware_sqrt(double s) { return _mm_cvtsd_f64(_mm_sqrt_pd(_mm_set_sd(s))); }
+inline double hardware_sqrt(double s) {
+  double r = s;
+  __asm__("sqrtsd %0, %0" : "+x"(r));  // in place: no dependency on another register
+  return r;
+}
 
 }  // namespace
 
@@ -21,10 +25,14 @@ extern "C" double vesk_scalar_getPi(void) { return pi; }
 
 extern "C" double vesk_scalar_Abs(double x) { return vesk::clear_sign(x); }
 
+// The square root of s = x + 0.0, without the addition on the value's path:
+// s differs from x only for -0.0 (s is +0.0), which is settled first, and for a
+// signalling NaN, which the square root itself makes quiet with the same bits.
+// For every other x, s is x, so the tests and the call below take x itself.
 extern "C" double vesk_scalar_Sqrt(double x) {
-  const double s = x + 0.0;  // -0.0 becomes +0.0; a signalling NaN becomes quiet
-  const double r = hardware_sqrt(s);
+  if (x == 0.0) return 0.0;  // either zero: +0.0
+  const double r = hardware_sqrt(x);
   // Only for the platform's own domain-error reporting; its result is unused.
-  if (s < 0.0) vesk_platform_sqrt(s);
+  if (x < 0.0) vesk_platform_sqrt(x);
   return r;
 }
