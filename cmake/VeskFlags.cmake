@@ -21,7 +21,16 @@ set(VESK_HARDENING_FLAGS
   $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>
   $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
 
+# Linking with -ffast-math or -Ofast adds a start-up routine that turns on
+# flush-to-zero and denormals-are-zero for the whole process, which would change
+# results on subnormals.  These options, after the packager's, keep it out.
+set(VESK_EXACT_LINK_FLAGS -fno-fast-math -fno-unsafe-math-optimizations)
+if(CMAKE_CXX_FLAGS MATCHES "-Ofast")
+  list(APPEND VESK_EXACT_LINK_FLAGS -O3)
+endif()
+
 set(VESK_LINK_FLAGS
+  ${VESK_EXACT_LINK_FLAGS}
   -Wl,-z,relro
   -Wl,-z,now
   -Wl,-z,noexecstack

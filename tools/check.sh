@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 step() { printf '\n=== %s ===\n' "$*"; }
 
-for preset in release clang native clang-native debug; do
+for preset in release clang native clang-native packager-flags debug; do
   step "build and test: $preset"
   cmake --workflow --preset "$preset"
 done

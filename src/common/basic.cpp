@@ -1,6 +1,5 @@
 // The three small exports: pi, absolute value and square root.
-#include <emmintrin.h>
-
+#include "common/hardware_sqrt.h"
 #include "common/words.h"
 #include "vesk.h"
 
@@ -11,13 +10,6 @@ extern "C" double vesk_platform_sqrt(double) __asm__("sqrt");
 namespace {
 
 constexpr double pi = vesk::from_bits(0x400921FB54442D18);
-
-// IEEE square root by the instruction: never touches errno, never calls out.
-inline double hardware_sqrt(double s) {
-  double r = s;
-  __asm__("sqrtsd %0, %0" : "+x"(r));  // in place: no dependency on another register
-  return r;
-}
 
 }  // namespace
 
@@ -31,7 +23,7 @@ extern "C" double vesk_scalar_Abs(double x) { return vesk::clear_sign(x); }
 // For every other x, s is x, so the tests and the call below take x itself.
 extern "C" double vesk_scalar_Sqrt(double x) {
   if (x == 0.0) return 0.0;  // either zero: +0.0
-  const double r = hardware_sqrt(x);
+  const double r = vesk::hardware_sqrt(x);
   // Only for the platform's own domain-error reporting; its result is unused.
   if (x < 0.0) vesk_platform_sqrt(x);
   return r;

@@ -1,5 +1,8 @@
-// Constants and the exponential polynomial shared by exp, log and power.
+// Constants and the exponential polynomial shared by exp, log and power, and
+// the extended-precision core of power.
 #pragma once
+
+#include <cstdint>
 
 #include "common/words.h"
 
@@ -34,6 +37,33 @@ inline double exp_c(double r) {
   q = P1 + q;
   q = z * q;
   return r - q;
+}
+
+// log2 of a positive number as t1 + t2, t1 with a zero low word.
+struct Log2Parts {
+  double t1;
+  double t2;
+};
+
+// log2(ax) for ax positive, finite and non-zero (subnormals allowed): the
+// significand is taken to [0.866, 1.73) around 1 or 1.5, and log2 comes from
+// s = (ax - b)/(ax + b) and a degree-6 series in s^2, every piece split so that
+// the sum carries about 20 bits more than a double.
+Log2Parts scalar_PowLog2(double ax);
+
+// The same for 0.9999995231628418 <= ax < 1.0000009536743164 (high word from
+// 0x3FEFFFFF to 0x3FF00000), by the series t - t^2/2 + t^3/3 - t^4/4, t = ax - 1.
+Log2Parts scalar_PowLog2NearOne(double ax);
+
+// s * 2^(y (t1 + t2)) for finite y and s = +1 or -1: overflow and underflow are
+// decided on the product, its nearest integer n goes into the exponent field
+// and 2 to the rest comes from exp_c.  Results below the normal range go
+// through scalar_ScaleByPow2 and round once.
+double scalar_PowExp2(double y, double t1, double t2, double s);
+
+// The magnitude m (an infinity or a zero) with the sign of s, built on the bits.
+constexpr double with_sign_of(double s, double m) {
+  return from_bits((to_bits(s) & 0x8000000000000000u) | to_bits(m));
 }
 
 }  // namespace vesk

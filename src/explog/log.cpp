@@ -1,0 +1,86 @@
+// Natural logarithm.
+//
+// x = 2^k (1 + f) with 1 + f in [sqrt(2)/2, sqrt(2)); log(1 + f) comes from
+// s = f / (2 + f) and a degree-7 polynomial in s^2 summed as its odd and even
+// halves, and k ln2 is added in two parts so that k ln2_hi is exact.  Within
+// 2^-20 of a power of two a short series replaces the division.  Zeros give
+// -inf; negative numbers, -inf and NaNs with the sign bit set give the default
+// NaN; +inf and NaNs with the sign bit clear come back as they are, bit for bit.
+#include "common/words.h"
+#include "explog/explog.h"
+#include "vesk.h"
+
+namespace {
+
+using namespace vesk;
+
+constexpr double Lg1 = from_bits(0x3FE5555555555593);  // 6.666666666666735130e-01
+constexpr double Lg2 = from_bits(0x3FD999999997FA04);  // 3.999999999940941908e-01
+constexpr double Lg3 = from_bits(0x3FD2492494229359);  // 2.857142874366239149e-01
+constexpr double Lg4 = from_bits(0x3FCC71C51D8E78AF);  // 2.222219843214978396e-01
+constexpr double Lg5 = from_bits(0x3FC7466496CB03DE);  // 1.818357216161805012e-01
+constexpr double Lg6 = from_bits(0x3FC39A09D078C69F);  // 1.531383769920937332e-01
+constexpr double Lg7 = from_bits(0x3FC2F112DF3E5244);  // 1.479819860511658591e-01
+
+// |f| <= 2^-20: log(1 + f) = f - f^2/2 + f^3/3, with no division.
+[[gnu::noinline]] double log_near_one(double f, int32_t k) {
+  if (f == 0.0) {
+    if (k == 0) return 0.0;
+    const double dk = static_cast<double>(k);
+    return (dk * ln2_hi) + (dk * ln2_lo);
+  }
+  const double R = (0.5 - (third * f)) * (f * f);
+  if (k == 0) return f - R;
+  const double dk = static_cast<double>(k);
+  return (dk * ln2_hi) - ((R - (dk * ln2_lo)) - f);
+}
+
+// x positive, normal and finite with high word hx; k counts the factors of 2
+// already taken out of x (0, or -54 for a scaled subnormal).
+inline double log_normal(double x, int32_t hx, int32_t k) {
+  k += (hx >> 20) - 1023;
+  const int32_t m = hx & 0x000FFFFF;
+  const int32_t i = (m + 0x95F64) & 0x00100000;  // 0x100000 when 1 + f >= sqrt(2)
+  x = with_high_word(x, static_cast<uint32_t>(m | (i ^ 0x3FF00000)));
+  k += i >> 20;
+  const double f = x - 1.0;  // exact
+  if (((2 + m) & 0x000FFFFF) <= 2) [[unlikely]]
+    return log_near_one(f, k);
+
+  const double s = f / (2.0 + f);
+  const double z = s * s;
+  const double w = z * z;
+  const double t1 = w * (Lg2 + w * (Lg4 + w * Lg6));
+  const double t2 = z * (Lg1 + w * (Lg3 + w * (Lg5 + w * Lg7)));
+  const double R = t2 + t1;
+  const double dk = static_cast<double>(k);
+  // Between 1.38 and 1.42 the hfsq form keeps the last bit.
+  if (((m - 0x6147A) | (0x6B851 - m)) > 0) {
+    const double hfsq = (0.5 * f) * f;
+    if (k == 0) return f - (hfsq - (s * (hfsq + R)));
+    return (dk * ln2_hi) - ((hfsq - ((s * (hfsq + R)) + (dk * ln2_lo))) - f);
+  }
+  if (k == 0) return f - (s * (f - R));
+  return (dk * ln2_hi) - (((s * (f - R)) - (dk * ln2_lo)) - f);
+}
+
+// Zeros, the sign bit set, subnormals, +inf and NaNs.
+[[gnu::noinline]] double log_special(double x, int32_t hx) {
+  if (((static_cast<uint32_t>(hx) & 0x7FFFFFFFu) | low_word(x)) == 0) return kNegInf;  // +-0
+  if (hx < 0) return kDefaultNaN;
+  if (hx < 0x00100000) {  // positive subnormal
+    x = x * two54;        // exact
+    return log_normal(x, high_word(x), -54);
+  }
+  return x;  // +inf, or a NaN with the sign bit clear: no arithmetic on it
+}
+
+}  // namespace
+
+extern "C" double vesk_scalar_Log(double x) {
+  const int32_t hx = high_word(x);
+  // Everything but positive normal finite numbers: hx < 0x00100000 or hx > 0x7FEFFFFF.
+  if (static_cast<uint32_t>(hx) - 0x00100000u >= 0x7FE00000u) [[unlikely]]
+    return log_special(x, hx);
+  return log_normal(x, hx, 0);
+}

@@ -1,0 +1,160 @@
+// The extended-precision core of power: log2|x| in two parts, times y in two
+// parts, and 2 to that product.
+//
+// Every split value has its low word cleared, so products of its 21 leading
+// bits with the short constants below (cp_h, lg2_h) are exact and
+// the error terms are carried separately.
+#include "common/common.h"
+#include "common/words.h"
+#include "explog/explog.h"
+
+namespace vesk {
+
+namespace {
+
+// Intervals around 1 and 1.5, with log2 of their centres in two parts.
+constexpr double bp[2] = {1.0, 1.5};
+constexpr double dp_h[2] = {0.0, from_bits(0x3FE2B80340000000)};  // 5.84962487220764160156e-01
+constexpr double dp_l[2] = {0.0, from_bits(0x3E4CFDEB43CFD006)};  // 1.35003920212974897128e-08
+
+constexpr double two53 = from_bits(0x4340000000000000);  // 2^53
+
+// log2 series in s^2.
+constexpr double L1 = from_bits(0x3FE3333333333303);  // 5.99999999999994648725e-01
+constexpr double L2 = from_bits(0x3FDB6DB6DB6FABFF);  // 4.28571428578550184252e-01
+constexpr double L3 = from_bits(0x3FD55555518F264D);  // 3.33333329818377432918e-01
+constexpr double L4 = from_bits(0x3FD17460A91D4101);  // 2.72728123808534006489e-01
+constexpr double L5 = from_bits(0x3FCD864A93C9DB65);  // 2.30660745775561754067e-01
+constexpr double L6 = from_bits(0x3FCA7E284A454EEF);  // 2.06975017800338417784e-01
+
+constexpr double cp = from_bits(0x3FEEC709DC3A03FD);    //  9.61796693925975554329e-01 = 2/(3 ln2)
+constexpr double cp_h = from_bits(0x3FEEC709E0000000);  //  9.61796700954437255859e-01, 24 bits
+constexpr double cp_l = from_bits(0xBE3E2FE0145B01F5);  // -7.02846165095275826516e-09
+
+constexpr double lg2 = from_bits(0x3FE62E42FEFA39EF);    //  6.93147180559945286227e-01
+constexpr double lg2_h = from_bits(0x3FE62E4300000000);  //  6.93147182464599609375e-01, 21 bits
+constexpr double lg2_l = from_bits(0xBE205C610CA86C39);  // -1.90465429995776804525e-09
+
+constexpr double ovt = from_bits(0x3C971547652B82FE);  // 8.0085662595372944372e-17, margin at 1024
+
+constexpr double inv_ln2_h = from_bits(0x3FF7154760000000);  // 1.44269502162933349609e+00, 24 bits
+constexpr double inv_ln2_l = from_bits(0x3E54AE0BF85DDF44);  // 1.92596299112661746887e-08
+
+constexpr double cleared_low(double v) { return with_low_word(v, 0); }
+
+}  // namespace
+
+Log2Parts scalar_PowLog2(double ax) {
+  int32_t n = 0;
+  int32_t ix = high_word(ax);
+  if (ix < 0x00100000) {  // subnormal
+    ax = ax * two53;      // exact
+    n = -53;
+    ix = high_word(ax);
+  }
+  n += (ix >> 20) - 0x3FF;
+  const int32_t j = ix & 0x000FFFFF;
+  ix = j | 0x3FF00000;
+  int k;
+  if (j <= 0x3988E) {         // significand below sqrt(3/2)
+    k = 0;
+  } else if (j <= 0xBB679) {  // below sqrt(3)
+    k = 1;
+  } else {                    // halve it into [0.866, 1)
+    k = 0;
+    n += 1;
+    ix -= 0x00100000;
+  }
+  ax = with_high_word(ax, static_cast<uint32_t>(ix));
+
+  // s = (ax - b) / (ax + b) as s_h + s_l, s_h with a zero low word.
+  double u = ax - bp[k];
+  double v = 1.0 / (ax + bp[k]);
+  const double ss = u * v;
+  const double s_h = cleared_low(ss);
+  // t_h: ax + b to 21 bits, built on the high word.
+  double t_h = from_words(static_cast<uint32_t>(((ix >> 1) | 0x20000000) + 0x00080000 + (k << 18)), 0);
+  double t_l = ax - (t_h - bp[k]);
+  const double s_l = v * ((u - (s_h * t_h)) - (s_h * t_l));
+
+  double s2 = ss * ss;
+  double r = (s2 * s2) * (L1 + s2 * (L2 + s2 * (L3 + s2 * (L4 + s2 * (L5 + s2 * L6)))));
+  r = r + (s_l * (s_h + ss));
+  s2 = s_h * s_h;
+  t_h = cleared_low((3.0 + s2) + r);
+  t_l = r - ((t_h - 3.0) - s2);
+
+  // log2(ax / b) = cp (s (3 + s^2 + r)), all in two parts.
+  u = s_h * t_h;
+  v = (s_l * t_h) + (t_l * ss);
+  const double p_h = cleared_low(u + v);
+  const double p_l = v - (p_h - u);
+  const double z_h = cp_h * p_h;  // exact
+  const double z_l = ((cp_l * p_h) + (p_l * cp)) + dp_l[k];
+
+  const double t = static_cast<double>(n);
+  const double t1 = cleared_low(((z_h + z_l) + dp_h[k]) + t);
+  const double t2 = z_l - (((t1 - t) - dp_h[k]) - z_h);
+  return {t1, t2};
+}
+
+Log2Parts scalar_PowLog2NearOne(double ax) {
+  const double t = ax - 1.0;  // exact
+  const double w = (t * t) * (0.5 - (t * (third - (t * 0.25))));
+  const double u = inv_ln2_h * t;
+  const double v = (t * inv_ln2_l) - (w * inv_ln2);
+  const double t1 = cleared_low(u + v);
+  const double t2 = v - (t1 - u);
+  return {t1, t2};
+}
+
+double scalar_PowExp2(double y, double t1, double t2, double s) {
+  // y log2|x| as p_h + p_l; p_h is exact: y1 and t1 have 21 significant bits each.
+  const double y1 = cleared_low(y);
+  const double p_l = ((y - y1) * t1) + (y * t2);
+  double p_h = y1 * t1;
+  double z = p_l + p_h;
+  const int32_t j = high_word(z);
+  const uint32_t i = low_word(z);
+
+  if (j > 0x408FFFFF) [[unlikely]] {  // z >= 1024
+    if (((static_cast<uint32_t>(j) - 0x40900000u) | i) != 0) return with_sign_of(s, kPosInf);
+    if ((p_l + ovt) > (z - p_h)) return with_sign_of(s, kPosInf);  // rounds up past the largest double
+  } else if ((j & 0x7FFFFFFF) > 0x4090CBFF) [[unlikely]] {         // z <= -1075
+    if (((static_cast<uint32_t>(j) - 0xC090CC00u) | i) != 0) return with_sign_of(s, 0.0);
+    if (p_l <= (z - p_h)) return with_sign_of(s, 0.0);
+  }
+
+  // n = z rounded to the nearest integer, halves away from zero; p_h -= n.
+  const int32_t a = j & 0x7FFFFFFF;
+  int32_t n = 0;
+  if (a > 0x3FE00000) {  // |z| > 0.5
+    int32_t e = (a >> 20) - 0x3FF;
+    const int32_t m = j + (0x00100000 >> (e + 1));  // |z| + 0.5 on the high word
+    e = ((m & 0x7FFFFFFF) >> 20) - 0x3FF;
+    const double t = from_words(static_cast<uint32_t>(m) & ~(0x000FFFFFu >> e), 0);
+    n = ((m & 0x000FFFFF) | 0x00100000) >> (20 - e);
+    if (j < 0) n = -n;
+    p_h = p_h - t;
+  }
+
+  // 2^(p_h + p_l) = e^(z + w), the fraction times ln2 in two parts.
+  const double t = cleared_low(p_l + p_h);
+  const double u = t * lg2_h;  // exact
+  const double v = ((p_l - (t - p_h)) * lg2) + (t * lg2_l);
+  z = u + v;
+  const double w = v - (z - u);
+  const double c = exp_c(z);
+  const double r = ((z * c) / (c - 2.0)) - (w + (z * w));
+  z = 1.0 - (r - z);  // in [0.70, 1.42]
+
+  const int32_t hz = high_word(z);
+  const int32_t scaled = static_cast<int32_t>(static_cast<uint32_t>(hz) + (static_cast<uint32_t>(n) << 20));
+  if (scaled > 0x000FFFFF) [[likely]]
+    z = with_high_word(z, static_cast<uint32_t>(scaled));
+  else
+    z = scalar_ScaleByPow2(z, n);  // subnormal or zero: one rounding
+  return s * z;
+}
+
+}  // namespace vesk

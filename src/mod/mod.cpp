@@ -1,0 +1,123 @@
+// Mod: x - n * y for the integer n that puts the result between zero and y.
+//
+// Phase A is exact: the remainder of the significands is taken with integer
+// arithmetic (see shifted_remainder.h), rebuilt with the exponent of y and the
+// sign of x, and moved to the divisor's sign by one addition of y.  Phase B
+// snaps to zero the results whose quotient x / y is within a relative 2^-52 of
+// an integer when y is not an integer, so that Mod(0.3, 0.1) is +0.0.  The one
+// division x / y serves both: phase B needs it, and for an exponent gap up to
+// 51 bits it gives phase A its integer quotient to within one.
+#include "mod/mod.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "common/words.h"
+#include "mod/shifted_remainder.h"
+#include "vesk.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr uint64_t kSignBit = 0x8000000000000000;
+constexpr uint64_t kImplicitBit = 0x0010000000000000;
+constexpr uint64_t kFractionBits = 0x000FFFFFFFFFFFFF;
+constexpr double max_finite = from_bits(0x7FEFFFFFFFFFFFFF);  // 1.7976931348623157e+308
+constexpr double epsilon = from_bits(0x3CB0000000000000);     // 2.2204460492503131e-16, 2^-52
+
+struct Significand {
+  uint64_t m;  // in [2^52, 2^53)
+  int32_t n;   // unbiased exponent, that of the normalised value for a subnormal
+};
+
+// The significand of a finite non-zero magnitude pattern a.
+inline Significand significand_of(uint64_t a) {
+  const int32_t e = static_cast<int32_t>(a >> 52);
+  if (e != 0) return {kImplicitBit | (a & kFractionBits), e - 1023};
+  const int32_t s = std::countl_zero(a) - 11;  // 1 to 52
+  return {a << s, -1022 - s};
+}
+
+// The remainder r * 2^(ny - 52) (0 < r < 2^53) with the sign of x, plus y when
+// the signs differ.
+inline double finish_remainder(uint64_t r, int32_t ny, double x, double y) {
+  const uint64_t sx = to_bits(x) & kSignBit;
+  const int32_t s = std::countl_zero(r) - 11;  // normalise to [2^52, 2^53)
+  r <<= s;
+  ny -= s;
+  uint64_t rb;
+  if (ny >= -1022) {
+    rb = sx | (static_cast<uint64_t>(ny + 1023) << 52) | (r - kImplicitBit);
+  } else {
+    // Subnormal: |x| and |y| are multiples of 2^-1074 and so is the remainder,
+    // so the shift drops only zeros (ny >= -1074, a shift of at most 52).
+    rb = sx | (r >> (-1022 - ny));
+  }
+  const double rem = from_bits(rb);
+  return sx != (to_bits(y) & kSignBit) ? rem + y : rem;
+}
+
+// Phase A for |x| > |y| with an exponent gap above 51 bits: rare, so out of
+// line, where it costs the common path no saved registers.
+[[gnu::noinline]] double wide_remainder(double x, double y) {
+  const Significand mx = significand_of(to_bits(x) & ~kSignBit);
+  const Significand my = significand_of(to_bits(y) & ~kSignBit);
+  const uint64_t r = scalar_ShiftedRemainder(mx.m, mx.n - my.n, my.m);
+  if (r == 0) return from_bits(to_bits(y) & kSignBit);
+  return finish_remainder(r, my.n, x, y);
+}
+
+// Phase A, given q = x / y.
+inline double remainder_given_quotient(double x, double y, double q) {
+  const uint64_t ax = to_bits(x) & ~kSignBit;
+  const uint64_t ay = to_bits(y) & ~kSignBit;
+  const uint64_t sx = to_bits(x) & kSignBit;
+  const uint64_t sy = to_bits(y) & kSignBit;
+  const double zero_y = from_bits(sy);
+
+  if (ay == 0) return ax == 0 ? y : x;                           // also an infinite or NaN x
+  if (ax >= 0x7FF0000000000000 || y != y) return kDefaultNaN;
+  if (ax < ay) {                                                 // also every finite x by an infinite y
+    if (sx == sy) return x;
+    return ax != 0 ? x + y : zero_y;
+  }
+  if (ax == ay) return zero_y;
+
+  // |x| > |y|, both finite and non-zero.
+  const Significand mx = significand_of(ax);
+  const Significand my = significand_of(ay);
+  const int32_t gap = mx.n - my.n;
+  if (gap > 51) return wide_remainder(x, y);
+  // 2^(gap - 1) < |q| < 2^(gap + 1): no overflow or underflow, so |q| is
+  // m_x * 2^gap / m_y rounded once.
+  const uint64_t r = scalar_ShiftedRemainderByQuotient(mx.m, gap, my.m, clear_sign(q));
+  if (r == 0) return zero_y;
+  return finish_remainder(r, my.n, x, y);
+}
+
+// Phase B, given q = x / y.
+inline double snap_given_quotient(double x, double y, double q, double o) {
+  if (o == 0.0) return o;
+  if (scalar_IsInteger(y)) return o;  // an integer, a zero or an infinity
+  if (!(clear_sign(x) <= max_finite) || !(clear_sign(y) <= max_finite)) return o;
+  const double n = scalar_RoundHalfAway(q);
+  const double d = clear_sign(q - n);
+  const double t = clear_sign(q) * epsilon;
+  // q = n also catches a quotient that overflowed: then q - n is a NaN.
+  if (t >= d || q == n) return from_bits(to_bits(y) & kSignBit);
+  return o;
+}
+
+}  // namespace
+
+double scalar_ModRemainder(double x, double y) { return remainder_given_quotient(x, y, x / y); }
+
+double scalar_ModSnap(double x, double y, double o) { return snap_given_quotient(x, y, x / y, o); }
+
+}  // namespace vesk
+
+extern "C" double vesk_scalar_Mod(double x, double y) {
+  const double q = x / y;
+  return vesk::snap_given_quotient(x, y, q, vesk::remainder_given_quotient(x, y, q));
+}

@@ -1,0 +1,68 @@
+// sin, cos and sincos of every binary64 argument.
+//
+// Below B = 0.78539848327636719 (the first double whose high word exceeds
+// that of pi/4) the kernels run on x itself, in place.  Every other argument,
+// infinities and NaNs included, is reduced once by pi/2 to n and y0 + y1; n & 1
+// picks the kernel and n & 2 (for the cosine, (n + 1) & 2) the sign:
+//
+//   n & 3   sine        cosine
+//     0     KS(y)       KC(y)
+//     1     KC(y)      -KS(y)
+//     2    -KS(y)      -KC(y)
+//     3    -KC(y)       KS(y)
+//
+// An infinity or a NaN reduces to n = 0 and y0 = y1 = the default NaN, so the
+// sine is the default NaN and the cosine 0x7FF8000000000000.
+#include <cstdint>
+
+#include "common/words.h"
+#include "trig/kernels.h"
+#include "trig/trig.h"
+#include "vesk.h"
+
+namespace {
+
+using namespace vesk;
+
+constexpr double B = from_bits(0x3FE921FC00000000);  // 0.78539848327636719
+
+// v negated when bit 1 of q is set: a sign flip, no arithmetic.
+inline double negate_if_bit1(double v, int32_t q) {
+  return from_bits(to_bits(v) ^ (static_cast<uint64_t>(static_cast<uint32_t>(q) & 2u) << 62));
+}
+
+}  // namespace
+
+extern "C" double vesk_scalar_Sin(double x) {
+  if (clear_sign(x) < B) return scalar_KernelSin(x, 0.0, 0);  // false for a NaN
+  double y[2];
+  const int32_t n = scalar_ReduceHalfPi(x, y);
+  const double v = (n & 1) ? scalar_KernelCos(y[0], y[1]) : scalar_KernelSin(y[0], y[1], 1);
+  return negate_if_bit1(v, n);
+}
+
+extern "C" double vesk_scalar_Cos(double x) {
+  if (clear_sign(x) < B) return scalar_KernelCos(x, 0.0);
+  double y[2];
+  const int32_t n = scalar_ReduceHalfPi(x, y);
+  const double v = (n & 1) ? scalar_KernelSin(y[0], y[1], 1) : scalar_KernelCos(y[0], y[1]);
+  return negate_if_bit1(v, n + 1);
+}
+
+extern "C" void vesk_scalar_SinCos(double x, double* sine, double* cosine) {
+  if (clear_sign(x) < B) {
+    const double s = scalar_KernelSin(x, 0.0, 0);
+    const double c = scalar_KernelCos(x, 0.0);
+    *sine = s;
+    *cosine = c;
+    return;
+  }
+  double y[2];
+  const int32_t n = scalar_ReduceHalfPi(x, y);
+  const double s = scalar_KernelSin(y[0], y[1], 1);
+  const double c = scalar_KernelCos(y[0], y[1]);
+  const bool odd = (n & 1) != 0;
+  // sine first, then cosine: with one object for both, it ends as the cosine
+  *sine = negate_if_bit1(odd ? c : s, n);
+  *cosine = negate_if_bit1(odd ? s : c, n + 1);
+}

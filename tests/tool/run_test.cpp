@@ -1,0 +1,303 @@
+// The vesk tool as a user runs it: arguments and input in, result lines,
+// error lines and exit status out.  Results are checked by their bit patterns.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bits.h"
+
+#ifndef VESK_TOOL
+#error "VESK_TOOL names the tool under test"
+#endif
+
+namespace {
+
+struct Outcome {
+  std::string out, err;
+  int status;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines(const std::string& s) {
+  std::vector<std::string> r;
+  std::istringstream in(s);
+  for (std::string l; std::getline(in, l);) r.push_back(l);
+  return r;
+}
+
+// Runs the tool with args (shell words) and input on its standard input.
+Outcome run(const std::string& args, const std::string& input = "") {
+  static const std::string dir = [] {
+    char t[] = "/tmp/vesk-tool-test-XXXXXX";
+    return std::string(mkdtemp(t));
+  }();
+  const std::string in = dir + "/in", out = dir + "/out", err = dir + "/err";
+  std::ofstream(in, std::ios::binary) << input;
+  const std::string command = std::string("'") + VESK_TOOL + "' " + args + " <" + in + " >" + out + " 2>" + err;
+  const int raw = std::system(command.c_str());
+  return {slurp(out), slurp(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+std::string hex(uint64_t b) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "0x%016llX", static_cast<unsigned long long>(b));
+  return buf;
+}
+
+// The bit pattern that ends a text result "DECIMAL 0x...".
+uint64_t last_bits(const std::string& line) {
+  const size_t at = line.rfind("0x");
+  return at == std::string::npos ? 0xDEAD : std::stoull(line.substr(at + 2), nullptr, 16);
+}
+
+TEST(ToolSingle, ResultsAsDecimalAndBits) {
+  const struct {
+    const char* args;
+    const char* output;
+  } cases[] = {
+      {"exp 1", "2.7182818284590455 0x4005BF0A8B14576A\n"},
+      {"exp 0", "1 0x3FF0000000000000\n"},
+      {"exp -inf", "0 0x0000000000000000\n"},
+      {"exp 0x7FF0000000000001", "-nan 0xFFF8000000000000\n"},
+      {"pi", "3.141592653589793 0x400921FB54442D18\n"},
+      {"vesk_scalar_getPi", "3.141592653589793 0x400921FB54442D18\n"},  // export names work too
+      {"sqrt 2", "1.4142135623730951 0x3FF6A09E667F3BCD\n"},
+      {"sqrt -0", "0 0x0000000000000000\n"},
+      {"sqrt -1", "-nan 0xFFF8000000000000\n"},
+      {"floor -0.5", "-1 0xBFF0000000000000\n"},
+      {"floor 0x7FF4000000000001", "nan 0x7FF4000000000001\n"},  // a NaN comes back unchanged
+      // abs only clears the sign: a signalling NaN with a payload passes through
+      // the tool's reading and printing untouched.
+      {"abs 0xFFF0000000000001", "nan 0x7FF0000000000001\n"},
+      {"abs -4.9e-324", "5e-324 0x0000000000000001\n"},
+      {"abs -0x1.8p+1", "3 0x4008000000000000\n"},
+      {"abs -nan", "nan 0x7FF8000000000000\n"},
+      {"abs -inf", "inf 0x7FF0000000000000\n"},
+      {"abs 0.1", "0.1 0x3FB999999999999A\n"},
+      {"abs 0x3FB999999999999A", "0.1 0x3FB999999999999A\n"},
+      {"-- abs -1", "1 0x3FF0000000000000\n"},
+      // Expected patterns from Java's StrictMath (fdlibm), and exact moduli.
+      {"log 2", "0.6931471805599453 0x3FE62E42FEFA39EF\n"},
+      {"log -1", "-nan 0xFFF8000000000000\n"},
+      {"pow 2 0.5", "1.4142135623730951 0x3FF6A09E667F3BCD\n"},
+      {"pow 10 -3", "0.001 0x3F50624DD2F1A9FC\n"},
+      {"sin 1e22", "-0.8522008497671888 0xBFEB453AB76BF397\n"},
+      {"cos 1", "0.5403023058681398 0x3FE14A280FB5068C\n"},
+      {"cos inf", "nan 0x7FF8000000000000\n"},
+      {"sincos 1", "0.8414709848078965 0x3FEAED548F090CEE  0.5403023058681398 0x3FE14A280FB5068C\n"},
+      {"atan 1", "0.7853981633974483 0x3FE921FB54442D18\n"},
+      {"atan -inf", "-1.5707963267948966 0xBFF921FB54442D18\n"},
+      {"mod 0.3 0.1", "0 0x0000000000000000\n"},  // snapped
+      {"mod 1 -0.1", "-0 0x8000000000000000\n"},  // a zero takes y's sign
+      {"mod -1 3", "2 0x4000000000000000\n"},
+      {"mod 5.5 -2", "-0.5 0xBFE0000000000000\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(c.output, r.out) << "vesk " << c.args;
+    EXPECT_EQ("", r.err) << "vesk " << c.args;
+    EXPECT_EQ(0, r.status) << "vesk " << c.args;
+  }
+}
+
+TEST(ToolSingle, BadInputGetsOneLineAndStatusOne) {
+  const struct {
+    const char* args;
+    const char* message;  // part of the error line
+  } cases[] = {
+      {"frobnicate 1", "unknown function \"frobnicate\""},
+      {"exp", "exp takes 1 argument, got 0"},
+      {"exp 1 2", "exp takes 1 argument, got 2"},
+      {"pi 1", "pi takes 0 arguments, got 1"},
+      {"pow 2", "pow takes 2 arguments, got 1"},
+      {"mod 1 2 3", "mod takes 2 arguments, got 3"},
+      {"pow 2 x", "pow: argument 2 \"x\": not a number"},
+      {"exp 1,5", "exp: argument 1 \"1,5\": not a number"},
+      {"exp 0x10", "16 hex digits"},
+      {"exp 1e999", "out of range"},
+      {"exp 'nan(7)'", "bit pattern"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(1, r.status) << "vesk " << c.args;
+    EXPECT_EQ("", r.out) << "vesk " << c.args;
+    const auto err = lines(r.err);
+    ASSERT_EQ(1u, err.size()) << "vesk " << c.args << "\n" << r.err;
+    EXPECT_EQ(0u, err[0].find("vesk: ")) << err[0];
+    EXPECT_NE(std::string::npos, err[0].find(c.message)) << err[0];
+  }
+}
+
+TEST(ToolSingle, UsageAndOutputErrorsGiveStatusTwo) {
+  for (const char* args : {"", "--frob exp 1", "--format xml exp 1", "--format", "--batch a b",
+                           "--batch /nonexistent/table"}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(2, r.status) << "vesk " << args;
+    EXPECT_EQ(1u, lines(r.err).size()) << "vesk " << args << "\n" << r.err;
+  }
+  // A result that cannot be written is a failure, not a success.
+  const int raw = std::system((std::string("'") + VESK_TOOL + "' exp 1 >/dev/full 2>/dev/null").c_str());
+  EXPECT_EQ(2, WEXITSTATUS(raw));
+}
+
+TEST(ToolSingle, HelpAndList) {
+  const Outcome help = run("--help");
+  EXPECT_EQ(0, help.status);
+  EXPECT_NE(std::string::npos, help.out.find("--batch"));
+  const Outcome list = run("--list");
+  EXPECT_EQ(0, list.status);
+  for (const char* name : {"vesk_scalar_getPi", "vesk_scalar_Exp", "vesk_scalar_Log", "vesk_scalar_Power",
+                           "vesk_scalar_Sqrt", "vesk_scalar_Sin", "vesk_scalar_Cos", "vesk_scalar_SinCos",
+                           "vesk_scalar_Atan", "vesk_scalar_Abs", "vesk_scalar_Floor", "vesk_scalar_Mod"})
+    EXPECT_NE(std::string::npos, list.out.find(name)) << name;
+}
+
+TEST(ToolCompare, ShowsTheCLibraryAndTheDistance) {
+  // The expected libm figures come from this process's own libm.
+  const double x = 1.0;
+  const uint64_t mine = 0x4005BF0A8B14576A, theirs = vesk_test::bits(std::exp(x));
+  const uint64_t distance = mine > theirs ? mine - theirs : theirs - mine;
+  const Outcome r = run("--compare exp 1");
+  EXPECT_EQ(0, r.status);
+  char expected[200];
+  std::snprintf(expected, sizeof expected, "2.7182818284590455 0x4005BF0A8B14576A libm %.17g %s ulps %llu\n",
+                std::exp(x), hex(theirs).c_str(), static_cast<unsigned long long>(distance));
+  // %.17g may print more digits than the shortest form; compare the fields that matter.
+  const std::string out = r.out;
+  EXPECT_EQ(0u, out.find("2.7182818284590455 0x4005BF0A8B14576A libm ")) << out;
+  EXPECT_NE(std::string::npos, out.find(hex(theirs) + " ulps " + std::to_string(distance) + "\n")) << out << expected;
+
+  EXPECT_EQ("-nan 0xFFF8000000000000 libm -nan 0xFFF8000000000000 ulps 0\n", run("-c sqrt -4").out);
+  EXPECT_EQ("3 0x4008000000000000 libm 3 0x4008000000000000 ulps 0\n", run("-c floor 3.5").out);
+  EXPECT_EQ("3.141592653589793 0x400921FB54442D18 libm 3.141592653589793 0x400921FB54442D18 ulps 0\n",
+            run("-c pi").out);
+}
+
+TEST(ToolBatch, OneLinePerInputAndErrorsNeverStopIt) {
+  const std::string input =
+      "# a table\n"
+      "exp 1\n"
+      "\n"
+      "   sqrt\t2   # trailing comment\n"
+      "nosuch 1\n"
+      "sqrt 1 2\n"
+      "abs 1.2.3\n"
+      "abs 0xFFF0000000000001\r\n"  // CRLF
+      "floor -2.5";                  // no final newline
+  const Outcome r = run("--batch", input);
+  EXPECT_EQ(1, r.status);
+  const auto out = lines(r.out);
+  ASSERT_EQ(7u, out.size()) << r.out;
+  EXPECT_TRUE(vesk_test::same_bits(0x4005BF0A8B14576A, last_bits(out[0])));
+  EXPECT_TRUE(vesk_test::same_bits(0x3FF6A09E667F3BCD, last_bits(out[1])));
+  EXPECT_EQ("error", out[2]);
+  EXPECT_EQ("error", out[3]);
+  EXPECT_EQ("error", out[4]);
+  EXPECT_TRUE(vesk_test::same_bits(0x7FF0000000000001, last_bits(out[5])));
+  EXPECT_TRUE(vesk_test::same_bits(0xC008000000000000, last_bits(out[6])));
+  const auto err = lines(r.err);
+  ASSERT_EQ(3u, err.size()) << r.err;
+  EXPECT_EQ("vesk: <stdin>:5: unknown function \"nosuch\" (vesk --list shows them)", err[0]);
+  EXPECT_EQ("vesk: <stdin>:6: sqrt takes 1 argument, got 2", err[1]);
+  EXPECT_EQ("vesk: <stdin>:7: abs: argument 1 \"1.2.3\": not a number", err[2]);
+}
+
+TEST(ToolBatch, ReadsAFileAndNamesIt) {
+  char path[] = "/tmp/vesk-batch-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const std::string table = "exp 0\nexp\n";
+  ASSERT_EQ(static_cast<ssize_t>(table.size()), write(fd, table.data(), table.size()));
+  close(fd);
+  const Outcome r = run(std::string("-b ") + path);
+  unlink(path);
+  EXPECT_EQ("1 0x3FF0000000000000\nerror\n", r.out);
+  EXPECT_EQ(std::string("vesk: ") + path + ":2: exp takes 1 argument, got 0\n", r.err);
+  EXPECT_EQ(1, r.status);
+}
+
+TEST(ToolBatch, OverlongLinesAreRejectedAndSkipped) {
+  const size_t limit = 4096;
+  std::string fits = "abs 1";
+  fits.resize(limit, ' ');  // exactly at the limit
+  const std::string too_long = "abs 1" + std::string(limit, ' ');
+  const std::string huge = "abs " + std::string(3 << 20, '7');  // longer than the read buffer
+  const std::string input = fits + "\n" + too_long + "\nabs -2\n" + huge + "\nabs -3\n" + too_long;
+  const Outcome r = run("-b", input);
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ("1 0x3FF0000000000000\nerror\n2 0x4000000000000000\nerror\n3 0x4008000000000000\nerror\n", r.out);
+  const auto err = lines(r.err);
+  ASSERT_EQ(3u, err.size()) << r.err;
+  EXPECT_EQ("vesk: <stdin>:2: line too long (more than 4096 bytes)", err[0]);
+  EXPECT_EQ("vesk: <stdin>:4: line too long (more than 4096 bytes)", err[1]);
+  EXPECT_EQ("vesk: <stdin>:6: line too long (more than 4096 bytes)", err[2]);
+}
+
+TEST(ToolBatch, ManyLinesAllAnswered) {
+  // Large enough to cross the input and output buffers many times.
+  std::string input;
+  const int n = 300000;
+  for (int i = 0; i < n; ++i) input += "abs -" + std::to_string(i) + "\n";
+  const Outcome r = run("-b", input);
+  EXPECT_EQ(0, r.status) << r.err.substr(0, 200);
+  const auto out = lines(r.out);
+  ASSERT_EQ(static_cast<size_t>(n), out.size());
+  for (int i = 0; i < n; i += 997)
+    ASSERT_TRUE(vesk_test::same_bits(vesk_test::bits(static_cast<double>(i)), last_bits(out[i]))) << out[i];
+  EXPECT_TRUE(vesk_test::same_bits(vesk_test::bits(n - 1.0), last_bits(out[n - 1])));
+}
+
+TEST(ToolFormats, CsvRows) {
+  const Outcome r = run("-b -f csv", "exp 1\nfoo\nsqrt -1\n");
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(
+      "line,function,x,y,value,bits,value2,bits2,error\n"
+      "1,exp,0x3FF0000000000000,,2.7182818284590455,0x4005BF0A8B14576A,,,\n"
+      "2,,,,,,,,\"unknown function \"\"foo\"\" (vesk --list shows them)\"\n"
+      "3,sqrt,0xBFF0000000000000,,-nan,0xFFF8000000000000,,,\n",
+      r.out);
+  EXPECT_EQ(
+      "line,function,x,y,value,bits,value2,bits2,error\n"
+      "1,sincos,0x8000000000000000,,-0,0x8000000000000000,1,0x3FF0000000000000,\n"
+      "2,pow,0x4000000000000000,0x4024000000000000,1024,0x4090000000000000,,,\n",
+      run("-b -f csv", "sincos -0\npow 2 10\n").out);
+  const Outcome c = run("-c --format=csv floor -0x1.4p+1");
+  EXPECT_EQ(
+      "line,function,x,y,value,bits,value2,bits2,libm,libm_bits,ulps,libm2,libm_bits2,ulps2,error\n"
+      "1,floor,0xC004000000000000,,-3,0xC008000000000000,,,-3,0xC008000000000000,0,,,,\n",
+      c.out);
+}
+
+TEST(ToolFormats, JsonLines) {
+  const Outcome r = run("-b --format json", "abs -1\nabs \"x\n");
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(
+      "{\"line\":1,\"function\":\"abs\",\"args\":[\"0xBFF0000000000000\"],"
+      "\"results\":[{\"value\":\"1\",\"bits\":\"0x3FF0000000000000\"}]}\n"
+      "{\"line\":2,\"error\":\"abs: argument 1 \\\"\\\"x\\\": not a number\"}\n",
+      r.out);
+  EXPECT_EQ(
+      "{\"line\":1,\"function\":\"sincos\",\"args\":[\"0x8000000000000000\"],\"results\":["
+      "{\"value\":\"-0\",\"bits\":\"0x8000000000000000\"},{\"value\":\"1\",\"bits\":\"0x3FF0000000000000\"}]}\n",
+      run("-f json sincos -0").out);
+  const Outcome c = run("-c -f json sqrt 4");
+  EXPECT_EQ(
+      "{\"line\":1,\"function\":\"sqrt\",\"args\":[\"0x4010000000000000\"],\"results\":[{\"value\":\"2\","
+      "\"bits\":\"0x4000000000000000\",\"libm\":\"2\",\"libm_bits\":\"0x4000000000000000\",\"ulps\":0}]}\n",
+      c.out);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// Result lines of the vesk tool in its three formats, through one buffer.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "functions.h"
+
+namespace vesk_tool {
+
+enum class Format : uint8_t { kText, kCsv, kJson };
+
+// A buffered writer: results go out in large blocks, not one write a line.
+class Output {
+ public:
+  explicit Output(std::FILE* file) : file_(file) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // Room for n more bytes (n at most kCapacity); write there, then commit.
+  char* reserve(size_t n) {
+    if (kCapacity - used_ < n) flush();
+    return buffer_ + used_;
+  }
+  void commit(char* end) { used_ = static_cast<size_t>(end - buffer_); }
+  void put(std::string_view s);
+
+  // Writes out what is buffered; false once any write has failed.
+  bool flush();
+
+  static constexpr size_t kCapacity = 1 << 16;
+
+ private:
+  std::FILE* file_;
+  size_t used_ = 0;
+  bool failed_ = false;
+  char buffer_[kCapacity];
+};
+
+// One evaluated line: what was asked, what vesk gave and, in compare mode,
+// what the C library gave.  error is set instead for a rejected line.
+struct Row {
+  uint64_t line;
+  const Function* function;
+  Args args;
+  Results vesk;
+  Results libm;
+  bool compared;
+  const char* error;  // null for a good line
+};
+
+void write_header(Output& out, Format format, bool compare);
+void write_row(Output& out, Format format, bool compare, const Row& row);
+
+}  // namespace vesk_tool
