@@ -306,7 +306,8 @@ int list_functions() {
     const char* args = f->shape == Shape::kNone ? "" : f->shape == Shape::kX ? " x" : f->shape == Shape::kXY ? " x y" : " ID KIND";
     char call[32];
     std::snprintf(call, sizeof call, "%s%s", f->name, args);
-    std::printf("%-14s %-20s %s\n", call, f->export_name, f->summary);
+    std::printf("%-14s %-20s %-52s compare: %s\n", call, f->export_name, f->summary,
+                f->libm != nullptr ? f->libm_name : "-");
   }
   return finish(false);
 }

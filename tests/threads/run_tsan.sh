@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The thread test under ThreadSanitizer: builds libvesk.so and the test with
+# g++ -fsanitize=thread in build/tsan (gcc links the shared TSan runtime, which a
+# shared library needs) and runs it.  Any data race fails it.
+# Usage: tests/threads/run_tsan.sh   (from anywhere; about a minute on 2 cores)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=build/tsan
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
+cmake --build "$build" -j "${JOBS:-2}" --target vesk vesk_threads_test
+TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}" "$build/tests/threads/vesk_threads_test" "$build/src/libvesk.so"
+echo "ThreadSanitizer: no data race reported"

@@ -1,0 +1,107 @@
+#include "trig_inputs.h"
+
+#include <bit>
+#include <cmath>
+#include <random>
+
+#include "half_pi_multiples.h"
+
+namespace vesk_test {
+
+namespace {
+
+constexpr uint64_t kSign = 0x8000000000000000ull;
+
+void both_signs(std::vector<uint64_t>& xs, uint64_t x) {
+  xs.push_back(x & ~kSign);
+  xs.push_back(x | kSign);
+}
+
+void uniform(std::vector<uint64_t>& xs, std::mt19937_64& rng, double hi, int count) {
+  std::uniform_real_distribution<double> d(-hi, hi);
+  for (int i = 0; i < count; ++i) xs.push_back(std::bit_cast<uint64_t>(d(rng)));
+}
+
+}  // namespace
+
+std::vector<uint64_t> trig_inputs(uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::vector<uint64_t> xs;
+  xs.reserve(1400000);
+
+  for (int i = 0; i < 250000; ++i) {  // every exponent alike
+    const uint64_t x = rng();
+    if (((x >> 52) & 0x7FF) != 0x7FF) xs.push_back(x);
+  }
+  uniform(xs, rng, 0.7853981633974483, 100000);
+  uniform(xs, rng, 3.141592653589793, 150000);
+  uniform(xs, rng, 1647100.0, 100000);
+  for (int e = -40; e <= 1023; ++e)  // every binade
+    for (int i = 0; i < 250; ++i)
+      xs.push_back((static_cast<uint64_t>(e + 1023) << 52) | (rng() & 0x000FFFFFFFFFFFFF) | (rng() & kSign));
+
+  // consecutive doubles on both sides of every threshold
+  const uint64_t thresholds[] = {
+      0x3E40000000000000,  // 2^-27, kernel shortcut
+      0x3FD3333300000000,  // end of the first cosine range
+      0x3FE9000000000000,  // 0.78125
+      0x3FE921FC00000000,  // B
+      0x3FF921FB00000000, 0x3FF921FC00000000,  // the high word of pi/2
+      0x4002D97C00000000,  // just below 3pi/4, small to medium
+      0x4004000000000000,  // medium n = 1 -> 2
+      0x404921FB00000000,  // 32 pi/2 high word: table no longer read
+      0x413921FC00000000,  // 1647100, medium to huge
+      0x4150000000000000,  // 2^22, e0 = -1 -> 0
+      0x4170000000000000,  // 2^24
+      0x4350000000000000,  // 2^54
+      0x4410000000000000,  // 2^66
+      0x4480F0CF064DD592,  // 1e22
+      0x7FEFFFFFFFFFFFFF,  // largest finite (only below)
+      0x3E20000000000000,  // atan: 2^-29
+      0x3FDC000000000000,  // 0.4375
+      0x3FE6000000000000,  // 0.6875
+      0x3FF3000000000000,  // 1.1875
+      0x4003800000000000,  // 2.4375
+  };
+  for (uint64_t t : thresholds)
+    for (int d = -2500; d < 2500; ++d) {
+      const uint64_t x = t + static_cast<uint64_t>(static_cast<int64_t>(d));
+      if (((x >> 52) & 0x7FF) != 0x7FF) both_signs(xs, x);
+    }
+  for (uint64_t t : thresholds)  // and a wider scatter around each
+    for (int i = 0; i < 2000; ++i) both_signs(xs, t - (1ull << 32) + (rng() & 0x1FFFFFFFF));
+
+  // high words shared with m pi/2 (the three-stage medium path below 32 pi/2)
+  for (uint64_t m = 1; m <= 40; ++m) {
+    const uint64_t hi = nearest_multiple(m) & 0xFFFFFFFF00000000ull;
+    for (int i = 0; i < 1000; ++i) both_signs(xs, hi | (rng() & 0xFFFFFFFF));
+  }
+  // the doubles nearest m pi/2, and their neighbours
+  for (uint64_t m = 1; m <= 3000; ++m)
+    for (int d = -3; d <= 3; ++d) both_signs(xs, nearest_multiple(m) + d);
+  for (int i = 0; i < 3000; ++i) {
+    const uint64_t m = rng() >> (11 + rng() % 40);
+    if (m == 0) continue;
+    for (int d = -3; d <= 3; ++d) both_signs(xs, nearest_multiple(m) + d);
+  }
+  // the closest double to a multiple of pi/2 at every exponent, and the
+  // two next best
+  for (const auto& m : convergent_multiples(-60, 1023, 3))
+    for (int d = -4; d <= 4; ++d) both_signs(xs, m.x + d);
+
+  // reduced arguments just above 0.78125: m pi/2 + 0.78125 (1 + u), u < 2^-20
+  std::uniform_real_distribution<double> window(0.78125 * (1 + 1e-12), 0.78125 * (1 + 0x1p-20));
+  for (int i = 0; i < 20000; ++i) {
+    const double m = static_cast<double>(rng() % 2000);
+    const double x = m * 1.5707963267948966 + ((rng() & 1) ? 1 : -1) * window(rng);
+    both_signs(xs, std::bit_cast<uint64_t>(x));
+  }
+
+  for (uint64_t x : {0x0000000000000000ull, 0x0000000000000001ull, 0x000FFFFFFFFFFFFFull,
+                     0x0010000000000000ull, 0x7FF0000000000000ull, 0x7FF8000000000000ull,
+                     0x7FF0000000000001ull, 0x7FF4000000000123ull, 0x7FFFFFFFFFFFFFFFull})
+    both_signs(xs, x);
+  return xs;
+}
+
+}  // namespace vesk_test
