@@ -9,6 +9,9 @@ namespace vesk_campaign {
 
 namespace {
 
+// Drawn inputs per range are the base count times these.
+constexpr uint64_t kQuickScale = 8, kLongScale = 1000;
+
 constexpr uint64_t kSign = 0x8000000000000000;
 constexpr uint64_t kMag = 0x7FFFFFFFFFFFFFFF;
 
@@ -216,7 +219,7 @@ void common_two_arg(std::vector<Range>& rs, uint64_t scale) {
 }
 
 std::vector<Range> pow_ranges(bool long_mode) {
-  const uint64_t scale = long_mode ? 1250 : 1;
+  const uint64_t scale = long_mode ? kLongScale * 5 / 4 : kQuickScale;
   std::vector<Range> rs;
   common_two_arg(rs, scale);
   rs.push_back(drawn("mixed bases and exponents", 60000 * scale, [](Rng& r, size_t n, Batch& b) {
@@ -292,7 +295,7 @@ std::vector<Range> pow_ranges(bool long_mode) {
 uint64_t with_sign(Rng& r, uint64_t m) { return (m & kMag) | ((r() & 1) ? kSign : 0); }
 
 std::vector<Range> mod_ranges(bool long_mode) {
-  const uint64_t scale = long_mode ? 1000 : 1;
+  const uint64_t scale = long_mode ? kLongScale : kQuickScale;
   std::vector<Range> rs;
   common_two_arg(rs, scale);
   // Every pair of binades: exponent differences from -2046 to 2046.
@@ -353,7 +356,7 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
   if (fn == "mod") return mod_ranges(long_mode);
   std::vector<Range> rs;
   if (fn == "pi") return rs;
-  const uint64_t scale = long_mode ? 1000 : 1;
+  const uint64_t scale = long_mode ? kLongScale : kQuickScale;
   const int64_t k = long_mode ? 200000 : 2000;
   common_one_arg(rs, scale);
   if (fn == "exp") {
