@@ -416,8 +416,20 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
     rs.push_back(drawn("|x| < 8", 30000 * scale, uniform_in(-8.0, 8.0)));
     rs.push_back(drawn("medium range", 30000 * scale, uniform_in(-1647100.0, 1647100.0)));
     rs.push_back(drawn("huge range", 30000 * scale, binades(1023 + 20, 2046)));
+    // |x| or a reduced argument in the cosine kernel's window (high word
+    // 0x3FE90000): the argument itself, or that plus a multiple of pi/2 in the
+    // small and medium ranges.
     rs.push_back(drawn("cosine kernel window", 5000 * scale, [](Rng& r, size_t n, Batch& b) {
-      for (size_t i = 0; i < n; ++i) b.add(with_sign(r, 0x3FE9000000000000 + (r() & 0xFFFFFFFF)));
+      for (size_t i = 0; i < n; ++i) {
+        const uint64_t w = 0x3FE9000000000000 + (r() & 0xFFFFFFFF);
+        if (r() & 1) {
+          b.add(with_sign(r, w));
+        } else {
+          const double m = static_cast<double>(1 + r() % (uint64_t{1} << (r() % 21)));
+          const double sgn = (r() & 1) ? 1.0 : -1.0;
+          b.add(with_sign(r, bits(m * 1.5707963267948966 + sgn * val(w))));
+        }
+      }
     }));
   } else if (fn == "atan") {
     rs.push_back(fixed("thresholds", dense({0x3E20000000000000, 0x3FDC000000000000, 0x3FE6000000000000,
