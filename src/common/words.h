@@ -42,7 +42,12 @@ constexpr double add_to_high_word(double x, uint32_t add) {
 }
 
 // Bit operations: they never touch a NaN's payload or quiet bit.
-constexpr double clear_sign(double x) { return from_bits(to_bits(x) & 0x7FFFFFFFFFFFFFFFu); }
+constexpr double clear_sign(double x) {
+  constexpr uint64_t magnitude = 0x7FFFFFFFFFFFFFFFu;
+  if (std::is_constant_evaluated()) return from_bits(to_bits(x) & magnitude);
+  const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, static_cast<int64_t>(magnitude)));
+  return _mm_cvtsd_f64(_mm_and_pd(mask, _mm_set_sd(x)));
+}
 constexpr double flip_sign(double x) { return from_bits(to_bits(x) ^ 0x8000000000000000u); }
 
 // The magnitude of m with the sign bit of s: a bit operation, done in the
@@ -50,8 +55,23 @@ constexpr double flip_sign(double x) { return from_bits(to_bits(x) ^ 0x800000000
 constexpr double copy_sign(double m, double s) {
   constexpr uint64_t sign_bit = 0x8000000000000000u;
   if (std::is_constant_evaluated()) return from_bits((to_bits(m) & ~sign_bit) | (to_bits(s) & sign_bit));
-  const __m128d mask = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<int64_t>(sign_bit)));
+  const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, static_cast<int64_t>(sign_bit)));
   return _mm_cvtsd_f64(_mm_or_pd(_mm_andnot_pd(mask, _mm_set_sd(m)), _mm_and_pd(mask, _mm_set_sd(s))));
+}
+
+// x with its low word cleared, in the vector register where x already is: on
+// the long dependency chains of power a round trip through a general register
+// costs more than the operation itself.
+constexpr double clear_low_word(double x) {
+  if (std::is_constant_evaluated()) return from_bits(to_bits(x) & 0xFFFFFFFF00000000u);
+  const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, static_cast<int64_t>(0xFFFFFFFF00000000u)));
+  return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(x), mask));
+}
+
+// v when a < b (an IEEE comparison, false with a NaN), +0.0 otherwise: the
+// comparison's all-ones or all-zeros mask applied to v's bits, with no branch.
+inline double select_if_less(double a, double b, double v) {
+  return _mm_cvtsd_f64(_mm_and_pd(_mm_cmplt_sd(_mm_set_sd(a), _mm_set_sd(b)), _mm_set_sd(v)));
 }
 
 // The result of every invalid operation, whatever NaN came in.

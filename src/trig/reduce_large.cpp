@@ -21,7 +21,6 @@
 // against 2^-64), so jz never exceeds jk + 4 = 8 and every index stays far
 // inside; the static_asserts below tie that to the array sizes, and no check
 // is made at run time.
-#include "common/common.h"
 #include "common/words.h"
 #include "trig/trig.h"
 
@@ -77,6 +76,21 @@ static_assert(kMaxJx + kMaxJz < kWork, "f[jx + jz]");
 static_assert(kMaxJz + 1 < kWork, "q, iq and fq after the final split");
 static_assert(kMaxJv + kMaxJz < kTableSize, "kTwoOverPi[jv + jz]");
 
+// 2^k for -1022 <= k <= 1023, built from its exponent field: the value that
+// scalar_ScaleByPow2(1.0, k) returns.  Every k below is q0 or -q0, and q0 stays
+// within -27 - 24 (kMaxJz - jk + 1) and 2 (it only drops by 24 per leading
+// zero chunk dropped).
+inline double pow2(int32_t k) { return from_words(static_cast<uint32_t>(k + 1023) << 20, 0); }
+static_assert(-27 - 24 * (kMaxJz - jk + 1) >= -1022);
+
+// z * 2^k for a z that is zero or an integer below 2^53 and a k that keeps the
+// product normal: exact, so it is the value scalar_ScaleByPow2(z, k) returns.
+inline double scale(double z, int32_t k) { return z * pow2(k); }
+
+// floor(v) for 0 <= v < 2^52: the integer part, exact through a 64-bit
+// conversion; scalar_Floor gives the same value here (+0 for +0).
+inline double floor_nonnegative(double v) { return static_cast<double>(static_cast<int64_t>(v)); }
+
 // One partial product: the sum over j of x[j] f[jx + i - j], exact.
 inline double partial_product(const double* x, const double* f, int32_t jx, int32_t i) {
   double fw = 0.0;
@@ -113,16 +127,20 @@ int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t
   double z;
   for (;;) {
     // Distil q[0..jz] into 24-bit chunks iq[0] (lowest) .. iq[jz - 1] and the
-    // rest z, of place value 2^q0.
-    z = q[jz];
+    // rest z, of place value 2^q0: fw = trunc(2^-24 z), iq[i] = z - 2^24 fw,
+    // z = q[j - 1] + fw.  Every value here is a nonnegative integer below
+    // 2^51, so each of those binary64 steps is exact, and they are carried
+    // out in 64-bit integers, where they are a shift, a mask and an add.
+    int64_t zi = static_cast<int64_t>(q[jz]);
     for (int32_t i = 0, j = jz; j > 0; ++i, --j) {
-      const double fw = static_cast<double>(static_cast<int32_t>(twon24 * z));
-      iq[i] = static_cast<int32_t>(z - (two24 * fw));
-      z = q[j - 1] + fw;
+      const int64_t fw = zi >> 24;
+      iq[i] = static_cast<int32_t>(zi & 0xFFFFFF);
+      zi = static_cast<int64_t>(q[j - 1]) + fw;
     }
+    z = static_cast<double>(zi);
 
-    z = scalar_ScaleByPow2(z, q0);
-    z = z - (eight * scalar_Floor(z * one_eighth));  // z mod 8; exact, z < 2^52
+    z = scale(z, q0);  // z < 2^51, q0 >= -27
+    z = z - (eight * floor_nonnegative(z * one_eighth));  // z mod 8; exact
     n = static_cast<int32_t>(z);
     z = z - static_cast<double>(n);
 
@@ -140,23 +158,20 @@ int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t
 
     if (ih > 0) {  // take 1 - fraction, and n + 1
       n += 1;
+      // From the lowest chunk: zeros stay zero up to the first nonzero chunk
+      // j, which becomes 2^24 - j; every chunk above becomes 2^24 - 1 - j.
       int32_t carry = 0;
       for (int32_t i = 0; i < jz; ++i) {
         const int32_t j = iq[i];
-        if (carry == 0) {
-          if (j != 0) {
-            carry = 1;
-            iq[i] = 0x1000000 - j;
-          }
-        } else {
-          iq[i] = 0xFFFFFF - j;
-        }
+        const int32_t from = (carry != 0) ? 0xFFFFFF : (j != 0) ? 0x1000000 : 0;
+        iq[i] = from - j;
+        carry |= static_cast<int32_t>(j != 0);
       }
       if (q0 == 1) iq[jz - 1] &= 0x7FFFFF;
       if (q0 == 2) iq[jz - 1] &= 0x3FFFFF;
       if (ih == 2) {
         z = one - z;
-        if (carry != 0) z = z - scalar_ScaleByPow2(one, q0);
+        if (carry != 0) z = z - pow2(q0);
       }
     }
 
@@ -184,7 +199,7 @@ int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t
       q0 -= 24;
     }
   } else {  // the fraction left in z becomes the top chunk, split if it is wider
-    z = scalar_ScaleByPow2(z, -q0);
+    z = scale(z, -q0);  // an integer below 2^27
     if (z >= two24) {
       const double fw = static_cast<double>(static_cast<int32_t>(twon24 * z));
       iq[jz] = static_cast<int32_t>(z - (two24 * fw));
@@ -201,7 +216,7 @@ int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t
   if (jz < jk) __builtin_unreachable();
 
   // Back to binary64: q[i] = iq[i] 2^(q0 - 24 (jz - i)), exact.
-  double fw = scalar_ScaleByPow2(one, q0);
+  double fw = pow2(q0);
   for (int32_t i = jz; i >= 0; --i) {
     q[i] = fw * static_cast<double>(iq[i]);
     fw = fw * twon24;

@@ -31,32 +31,24 @@ inline double negate_if_bit1(double v, int32_t q) {
   return from_bits(to_bits(v) ^ (static_cast<uint64_t>(static_cast<uint32_t>(q) & 2u) << 62));
 }
 
-}  // namespace
-
-extern "C" double vesk_scalar_Sin(double x) {
-  if (clear_sign(x) < B) return scalar_KernelSin(x, 0.0, 0);  // false for a NaN
+// The paths from B on, infinities and NaNs included: one reduction (its two
+// common ranges inline), then the quadrant's kernel.  Out of line, so that
+// the exports' path below B keeps no stack frame.
+[[gnu::noinline]] double sin_reduced(double x) {
   double y[2];
   const int32_t n = scalar_ReduceHalfPi(x, y);
   const double v = (n & 1) ? scalar_KernelCos(y[0], y[1]) : scalar_KernelSin(y[0], y[1], 1);
   return negate_if_bit1(v, n);
 }
 
-extern "C" double vesk_scalar_Cos(double x) {
-  if (clear_sign(x) < B) return scalar_KernelCos(x, 0.0);
+[[gnu::noinline]] double cos_reduced(double x) {
   double y[2];
   const int32_t n = scalar_ReduceHalfPi(x, y);
   const double v = (n & 1) ? scalar_KernelSin(y[0], y[1], 1) : scalar_KernelCos(y[0], y[1]);
   return negate_if_bit1(v, n + 1);
 }
 
-extern "C" void vesk_scalar_SinCos(double x, double* sine, double* cosine) {
-  if (clear_sign(x) < B) {
-    const double s = scalar_KernelSin(x, 0.0, 0);
-    const double c = scalar_KernelCos(x, 0.0);
-    *sine = s;
-    *cosine = c;
-    return;
-  }
+[[gnu::noinline]] void sincos_reduced(double x, double* sine, double* cosine) {
   double y[2];
   const int32_t n = scalar_ReduceHalfPi(x, y);
   const double s = scalar_KernelSin(y[0], y[1], 1);
@@ -65,4 +57,27 @@ extern "C" void vesk_scalar_SinCos(double x, double* sine, double* cosine) {
   // sine first, then cosine: with one object for both, it ends as the cosine
   *sine = negate_if_bit1(odd ? c : s, n);
   *cosine = negate_if_bit1(odd ? s : c, n + 1);
+}
+
+}  // namespace
+
+extern "C" double vesk_scalar_Sin(double x) {
+  if (clear_sign(x) < B) return scalar_KernelSin(x, 0.0, 0);  // false for a NaN
+  return sin_reduced(x);
+}
+
+extern "C" double vesk_scalar_Cos(double x) {
+  if (clear_sign(x) < B) return scalar_KernelCos(x);
+  return cos_reduced(x);
+}
+
+extern "C" void vesk_scalar_SinCos(double x, double* sine, double* cosine) {
+  if (clear_sign(x) < B) {
+    const double s = scalar_KernelSin(x, 0.0, 0);
+    const double c = scalar_KernelCos(x);
+    *sine = s;
+    *cosine = c;
+    return;
+  }
+  sincos_reduced(x, sine, cosine);
 }
