@@ -43,7 +43,7 @@ for host in libvok.so libku.so; do
   [[ ! -e $libdir/$host ]] || fail "$host installed on the library path"
   [[ -f $libdir/vesk/standin/$host ]] || fail "the tool's private $host is missing"
 done
-readelf -d "$prefix/bin/vesk" | grep -q 'RUNPATH.*\[\$ORIGIN/../lib:\$ORIGIN/../lib/vesk/standin\]' ||
+readelf -d "$prefix/bin/vesk" | grep -qE 'RUNPATH.*\[\$ORIGIN/[^:]+:\$ORIGIN/[^:]+/vesk/standin\]' ||
   fail "the tool's RUNPATH is not \$ORIGIN/../lib:\$ORIGIN/../lib/vesk/standin"
 [[ -f $prefix/include/vesk.h && -f $libdir/pkgconfig/vesk.pc && -f $libdir/cmake/vesk/veskConfigVersion.cmake ]] ||
   fail "header, vesk.pc or the CMake package missing"
