@@ -17,10 +17,14 @@ extern "C" double vesk_scalar_getPi(void) { return pi; }
 
 extern "C" double vesk_scalar_Abs(double x) { return vesk::clear_sign(x); }
 
+// The square root of s = x + 0.0, without the addition on the value's path:
+// s differs from x only for -0.0 (s is +0.0), which is settled first, and for a
+// signalling NaN, which the square root itself makes quiet with the same bits.
+// For every other x, s is x, so the tests and the call below take x itself.
 extern "C" double vesk_scalar_Sqrt(double x) {
-  const double s = x + 0.0;  // -0.0 becomes +0.0; a signalling NaN becomes quiet
-  const double r = vesk::hardware_sqrt(s);
+  if (x == 0.0) return 0.0;  // either zero: +0.0
+  const double r = vesk::hardware_sqrt(x);
   // Only for the platform's own domain-error reporting; its result is unused.
-  if (s < 0.0) vesk_platform_sqrt(s);
+  if (x < 0.0) vesk_platform_sqrt(x);
   return r;
 }

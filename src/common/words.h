@@ -6,8 +6,11 @@
 // through memory, so byte order never matters and nothing here is undefined.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 namespace vesk {
 
@@ -24,13 +27,56 @@ constexpr double from_words(uint32_t hi, uint32_t lo) {
   return from_bits((static_cast<uint64_t>(hi) << 32) | lo);
 }
 constexpr double with_high_word(double x, uint32_t hi) { return from_words(hi, low_word(x)); }
+// At run time the high word is kept by a mask in the vector register that holds
+// x, so x never travels to an integer register and back.
 constexpr double with_low_word(double x, uint32_t lo) {
-  return from_words(static_cast<uint32_t>(high_word(x)), lo);
+  if (std::is_constant_evaluated()) return from_words(static_cast<uint32_t>(high_word(x)), lo);
+  const __m128i high = _mm_and_si128(_mm_castpd_si128(_mm_set_sd(x)), _mm_set_epi64x(0, int64_t{-1} << 32));
+  return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_or_si128(high, _mm_cvtsi32_si128(static_cast<int32_t>(lo)))));
+}
+// The value whose high word is high_word(x) + add, modulo 2^32, and whose low
+// word is that of x: one 64-bit addition, since no carry crosses into the low
+// word.  At run time the addition is done in the vector register that holds x,
+// so x never travels to an integer register and back.
+constexpr double add_to_high_word(double x, uint32_t add) {
+  const uint64_t a = static_cast<uint64_t>(add) << 32;
+  if (std::is_constant_evaluated()) return from_bits(to_bits(x) + a);
+  const __m128i sum = _mm_add_epi64(_mm_castpd_si128(_mm_set_sd(x)), _mm_cvtsi64_si128(static_cast<int64_t>(a)));
+  return _mm_cvtsd_f64(_mm_castsi128_pd(sum));
 }
 
 // Bit operations: they never touch a NaN's payload or quiet bit.
-constexpr double clear_sign(double x) { return from_bits(to_bits(x) & 0x7FFFFFFFFFFFFFFFu); }
+constexpr double clear_sign(double x) {
+  constexpr uint64_t magnitude = 0x7FFFFFFFFFFFFFFFu;
+  if (std::is_constant_evaluated()) return from_bits(to_bits(x) & magnitude);
+  const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, static_cast<int64_t>(magnitude)));
+  return _mm_cvtsd_f64(_mm_and_pd(mask, _mm_set_sd(x)));
+}
 constexpr double flip_sign(double x) { return from_bits(to_bits(x) ^ 0x8000000000000000u); }
+
+// The magnitude of m with the sign bit of s: a bit operation, done in the
+// vector registers at run time so that it costs no round trip.
+constexpr double copy_sign(double m, double s) {
+  constexpr uint64_t sign_bit = 0x8000000000000000u;
+  if (std::is_constant_evaluated()) return from_bits((to_bits(m) & ~sign_bit) | (to_bits(s) & sign_bit));
+  const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, static_cast<int64_t>(sign_bit)));
+  return _mm_cvtsd_f64(_mm_or_pd(_mm_andnot_pd(mask, _mm_set_sd(m)), _mm_and_pd(mask, _mm_set_sd(s))));
+}
+
+// x with its low word cleared, in the vector register where x already is: on
+// the long dependency chains of power a round trip through a general register
+// costs more than the operation itself.
+constexpr double clear_low_word(double x) {
+  if (std::is_constant_evaluated()) return from_bits(to_bits(x) & 0xFFFFFFFF00000000u);
+  const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, static_cast<int64_t>(0xFFFFFFFF00000000u)));
+  return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(x), mask));
+}
+
+// v when a < b (an IEEE comparison, false with a NaN), +0.0 otherwise: the
+// comparison's all-ones or all-zeros mask applied to v's bits, with no branch.
+inline double select_if_less(double a, double b, double v) {
+  return _mm_cvtsd_f64(_mm_and_pd(_mm_cmplt_sd(_mm_set_sd(a), _mm_set_sd(b)), _mm_set_sd(v)));
+}
 
 // The result of every invalid operation, whatever NaN came in.
 inline constexpr double kDefaultNaN = from_bits(0xFFF8000000000000u);

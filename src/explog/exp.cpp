@@ -6,6 +6,8 @@
 // by 2^-1000 for results that are subnormal or near it.  NaNs give the default
 // NaN, +inf itself, -inf +0; overflow and underflow are decided on x against
 // the two thresholds.
+#include <emmintrin.h>
+
 #include "common/words.h"
 #include "explog/explog.h"
 #include "vesk.h"
@@ -20,55 +22,48 @@ constexpr double two_m1000 = from_bits(0x0170000000000000);    // 2^-1000
 
 }  // namespace
 
+// The general reduction is the straight path, and no branch depends on the
+// sign of x: the signed constants are x's sign put on their magnitude.
 extern "C" double vesk_scalar_Exp(double x) {
   const int32_t hx = high_word(x);
   const int32_t ix = hx & 0x7FFFFFFF;
-  const bool negative = hx < 0;
 
-  double hi = 0.0, lo = 0.0, r;
-  int32_t k = 0;
-  bool reduce = false;
-  if (ix > 0x40862E41) {                // |x| >= 709.78..., or not finite
-    if (ix >= 0x7FF00000) {
-      if (((ix & 0x000FFFFF) | low_word(x)) != 0) return kDefaultNaN;
-      return negative ? 0.0 : x;        // e^+inf = +inf, e^-inf = +0
+  double hi, lo;
+  int32_t k;
+  if (ix > 0x3FF0A2B1) [[likely]] {  // |x| >= 1.5 ln2 or so: general reduction
+    if (ix > 0x40862E41) [[unlikely]] {  // |x| >= 709.78..., or not finite
+      if (ix >= 0x7FF00000) {
+        if (((ix & 0x000FFFFF) | low_word(x)) != 0) return kDefaultNaN;
+        return hx < 0 ? 0.0 : x;        // e^+inf = +inf, e^-inf = +0
+      }
+      if (x > o_threshold) return kPosInf;
+      if (x < u_threshold) return 0.0;
     }
-    if (x > o_threshold) return kPosInf;
-    if (x < u_threshold) return 0.0;
-    reduce = true;
-  } else if (ix > 0x3FD62E42) {         // |x| > ln2/2
-    if (ix > 0x3FF0A2B1) {              // |x| >= 1.5 ln2 or so
-      reduce = true;
-    } else if (!negative) {             // k = 1 without a multiplication
-      hi = x - ln2_hi;
-      lo = ln2_lo;
-      k = 1;
-    } else {
-      hi = x + ln2_hi;
-      lo = -ln2_lo;
-      k = -1;
-    }
-  } else if (ix <= 0x3E2FFFFF) {        // |x| < 2^-28: zeros and subnormals too
+    const double h = copy_sign(0.5, x);  // 0.5 or -0.5
+    const __m128i ki = _mm_cvttpd_epi32(_mm_set_sd((inv_ln2 * x) + h));  // truncation; |k| <= 1076
+    k = _mm_cvtsi128_si32(ki);
+    const double t = _mm_cvtsd_f64(_mm_cvtepi32_pd(ki));
+    hi = x - (ln2_hi * t);              // exact
+    lo = t * ln2_lo;
+  } else if (ix > 0x3FD62E42) {         // |x| > ln2/2: k = +-1 without a multiplication
+    // x - (-ln2_hi) is x + ln2_hi: the same binary64 operation.
+    hi = x - copy_sign(ln2_hi, x);
+    lo = copy_sign(ln2_lo, x);
+    k = (hx >> 31) | 1;                 // 1 or -1
+  } else if (ix > 0x3E2FFFFF) {         // 2^-28 <= |x| <= ln2/2: no reduction, k = 0
+    const double r = x;
+    const double c = exp_c(r);
+    return 1.0 - (((r * c) / (c - 2.0)) - r);
+  } else {                              // |x| < 2^-28: zeros and subnormals too
     return 1.0 + x;
   }
 
-  if (reduce) {
-    const double h = negative ? -0.5 : 0.5;
-    k = static_cast<int32_t>((inv_ln2 * x) + h);  // |k| <= 1076
-    const double t = static_cast<double>(k);
-    hi = x - (ln2_hi * t);              // exact
-    lo = t * ln2_lo;
-  }
-  if (k == 0) {                         // no reduction at all
-    r = x;
-    const double c = exp_c(r);
-    return 1.0 - (((r * c) / (c - 2.0)) - r);
-  }
-  r = hi - lo;
+  const double r = hi - lo;
   const double c = exp_c(r);
   const double y = 1.0 - ((lo - ((r * c) / (2.0 - c))) - hi);  // e^r in [0.70, 1.42]
 
-  const uint32_t hy = static_cast<uint32_t>(high_word(y));
-  if (k >= -1021) return with_high_word(y, hy + (static_cast<uint32_t>(k) << 20));
-  return with_high_word(y, hy + (static_cast<uint32_t>(k + 1000) << 20)) * two_m1000;
+  // k into the exponent field: the high word plus k * 2^20, modulo 2^32.
+  if (k >= -1021) [[likely]] return add_to_high_word(y, static_cast<uint32_t>(k) << 20);
+  return add_to_high_word(y, static_cast<uint32_t>(k + 1000) << 20) * two_m1000;
 }
+

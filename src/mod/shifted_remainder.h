@@ -4,9 +4,11 @@
 // The remainder of |x| by |y| is m_x * 2^(n_x - n_y) mod m_y, scaled by
 // 2^(n_y - 52), where m_x and m_y are the significands as integers in
 // [2^52, 2^53).  Shifting one bit at a time takes up to 2097 steps; here a gap
-// below 64 bits is one 128-by-64-bit division, and a larger gap raises 2 to the
-// gap modulo d by squaring (at most seven squarings and one product, each
-// reduced by a precomputed reciprocal), so the cost hardly depends on the gap.
+// up to 51 bits takes its quotient from the binary64 division x / y (which the
+// snapping step needs anyway) and corrects it by one unit, a gap below 64 bits
+// is one 128-by-64-bit division, and a larger gap raises 2 to the gap modulo d
+// by squaring (at most seven squarings and one product, each reduced by a
+// precomputed reciprocal), so the cost hardly depends on the gap.
 #pragma once
 
 #include <bit>
@@ -44,9 +46,24 @@ inline uint64_t mul_mod(uint64_t a, uint64_t b, uint64_t d, uint64_t v) {
   return r >= d ? r - d : r;
 }
 
-// (m * 2^n) mod d, exactly, for m < 2^53, 2^52 <= d < 2^53 and n >= 0.
+// (m * 2^n) mod d for m < 2^53, 2^52 <= d < 2^53 and 0 <= n <= 51, given
+// quotient = m * 2^n / d rounded to binary64.
+//
+// The exact quotient Q is below 2^52, so the rounded one is within 1/2 of it
+// and its integer part e is floor(Q) - 1, floor(Q) or floor(Q) + 1.  Then
+// (Q - e) * d lies in (-d, 2d): taken modulo 2^64 and read as signed it is
+// exact, and one addition or subtraction of d brings it into [0, d).
+inline uint64_t scalar_ShiftedRemainderByQuotient(uint64_t m, int32_t n, uint64_t d, double quotient) {
+  const uint64_t e = static_cast<uint64_t>(static_cast<int64_t>(quotient));
+  const int64_t r = static_cast<int64_t>((m << n) - e * d);
+  const int64_t sd = static_cast<int64_t>(d);
+  // Without branches: which way the estimate is off is as good as random.
+  const int64_t s = r + ((r >> 63) & sd);
+  return static_cast<uint64_t>(s - (s >= sd ? sd : 0));
+}
+
+// (m * 2^n) mod d, exactly, for m < 2^53, 2^52 <= d < 2^53 and n >= 1.
 inline uint64_t scalar_ShiftedRemainder(uint64_t m, int32_t n, uint64_t d) {
-  if (n == 0) return m >= d ? m - d : m;  // m < 2^53 <= 2d
   uint64_t r;
   if (n < 64) {
     // m * 2^n < 2^116 and its high word m >> (64 - n) < 2^52 <= d

@@ -61,7 +61,7 @@ TEST(Sqrt, SpecialValuesAndRounding) {
 TEST(Sqrt, MatchesTheHardwareSquareRoot) {
   std::mt19937_64 rng(20261222);
   for (int i = 0; i < 1000000; ++i) {
-    const uint64_t x = rng() >> 1;  // every non-negative pattern, NaNs included
+    const uint64_t x = rng() >> (i & 1);  // every pattern, NaNs and negatives included
     const double expected = __builtin_sqrt(val(x) + 0.0);
     ASSERT_TRUE(vesk_test::same_bits(bits(expected), bits(vesk_scalar_Sqrt(val(x))))) << "x = " << show(x);
   }
@@ -97,8 +97,9 @@ TEST(Floor, Table) {
   }
 }
 
-// Every non-NaN class: exponents from subnormal to beyond 2^52, both signs,
-// and the low-order patterns where the mask and its carry act.
+// Every class: exponents from subnormal to beyond 2^52, both signs, NaNs, and
+// the low-order patterns where the fraction bits and the carry of a negative
+// value act.
 TEST(Floor, MatchesIeeeFloorOnEveryClass) {
   std::mt19937_64 rng(7);
   for (int i = 0; i < 2000000; ++i) {
@@ -108,9 +109,8 @@ TEST(Floor, MatchesIeeeFloorOnEveryClass) {
       x = (x & 0x800FFFFFFFFFFFFF) | (e << 52);
     }
     if (i % 7 == 0) x |= 0x00000000FFFFFFFFull >> (rng() % 33);  // runs of ones: carries
-    if (std::isnan(val(x))) continue;
-    ASSERT_TRUE(vesk_test::same_bits(bits(std::floor(val(x))), bits(vesk_scalar_Floor(val(x)))))
-        << "x = " << show(x);
+    const uint64_t expected = std::isnan(val(x)) ? x : bits(std::floor(val(x)));  // a NaN comes back unchanged
+    ASSERT_TRUE(vesk_test::same_bits(expected, bits(vesk_scalar_Floor(val(x))))) << "x = " << show(x);
   }
 }
 

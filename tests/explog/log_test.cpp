@@ -7,6 +7,7 @@
 
 #include "bits.h"
 #include "oracle.h"
+#include "strict_compare.h"
 #include "vesk.h"
 
 using vesk_test::bits;
@@ -82,17 +83,7 @@ TEST(Log, AgreesWithStrictMath) {
   const uint64_t seed = 20261222;
   std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
   const auto xs = log_inputs(seed);
-  const auto expected = vesk_test::strict_math("log", xs);
-  ASSERT_EQ(xs.size(), expected.size());
-  size_t differ = 0;
-  for (size_t i = 0; i < xs.size(); ++i) {
-    const uint64_t got = bits(vesk_scalar_Log(val(xs[i])));
-    if (got != expected[i] && ++differ <= 10)
-      ADD_FAILURE() << "log(" << show(xs[i]) << ")\n  StrictMath " << show(expected[i]) << "\n  vesk       "
-                    << show(got);
-  }
-  std::printf("log: %zu inputs compared, %zu differ\n", xs.size(), differ);
-  EXPECT_EQ(0u, differ);
+  EXPECT_EQ(0u, vesk_test::count_strict_math_differences("log", xs, vesk_scalar_Log));
 }
 
 }  // namespace

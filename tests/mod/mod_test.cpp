@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <random>
+#include <vector>
 
 #include "bits.h"
 #include "common/common.h"
@@ -105,6 +107,57 @@ TEST(Mod, Table) {
   for (const auto& r : rows)
     EXPECT_BITS(r.expected, vesk_scalar_Mod(val(r.x), val(r.y))) << r.what << "\n  x " << show(r.x)
                                                                   << "\n  y " << show(r.y);
+}
+
+// The two word routines of the snapping step against their plain meaning:
+// rounding half away from zero is std::round, and the integer test of the
+// divisor is scalar_Floor(y) = y.  Every binade and its neighbourhood of
+// integers and half-integers, the special values, and random patterns.
+std::vector<uint64_t> snap_inputs(uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::vector<uint64_t> v = {0x0000000000000000, 0x8000000000000000, 0x0000000000000001, 0x000FFFFFFFFFFFFF,
+                             0x3FE0000000000000, 0x3FDFFFFFFFFFFFFF, 0x3FEFFFFFFFFFFFFF, 0x3FF0000000000000,
+                             0x4330000000000000, 0x432FFFFFFFFFFFFF, 0x4340000000000000, 0x433FFFFFFFFFFFFF,
+                             0x41DFFFFFFFC00000, 0x41E0000000000000, 0x7FEFFFFFFFFFFFFF, 0x7FF0000000000000,
+                             0x7FF0000000000001, 0x7FF8000000000000, 0xFFF8000000000000, 0x7FFFFFFFFFFFFFFF};
+  for (int e = -3; e <= 54; ++e)
+    for (int i = 0; i < 2000; ++i) {
+      const double k = std::ldexp(static_cast<double>(rng() >> 11), e - 53);  // a value in the binade's range
+      const double base = std::floor(k);
+      for (double off : {0.0, 0.5, -0.5, 0.25})
+        for (int step = -2; step <= 2; ++step) v.push_back(bits(base + off) + static_cast<uint64_t>(step));
+    }
+  for (int i = 0; i < 200000; ++i) v.push_back(rng());
+  const size_t n = v.size();
+  for (size_t i = 0; i < n; ++i) v.push_back(v[i] ^ vesk_test::kSign);
+  return v;
+}
+
+TEST(ModSnapWords, RoundHalfAwayIsStdRound) {
+  size_t differ = 0, compared = 0;
+  for (uint64_t q : snap_inputs(31)) {
+    if ((q & ~vesk_test::kSign) > 0x7FF0000000000000) continue;  // NaNs: unchanged, checked below
+    ++compared;
+    const uint64_t want = bits(std::round(val(q)));
+    const uint64_t got = bits(vesk::scalar_RoundHalfAway(val(q)));
+    if (got != want && ++differ <= 10)
+      ADD_FAILURE() << "q " << show(q) << "\n  round " << show(want) << "\n  vesk  " << show(got);
+  }
+  std::printf("round half away: %zu values compared, %zu differ\n", compared, differ);
+  EXPECT_EQ(0u, differ);
+  EXPECT_BITS(0x7FF0000000000001, vesk::scalar_RoundHalfAway(val(0x7FF0000000000001)));
+}
+
+TEST(ModSnapWords, IsIntegerIsFloorEquality) {
+  size_t differ = 0, compared = 0;
+  for (uint64_t y : snap_inputs(32)) {
+    ++compared;
+    const bool want = vesk::scalar_Floor(val(y)) == val(y);
+    if (vesk::scalar_IsInteger(val(y)) != want && ++differ <= 10)
+      ADD_FAILURE() << "y " << show(y) << ": floor(y) = y is " << want;
+  }
+  std::printf("integer test: %zu values compared, %zu differ\n", compared, differ);
+  EXPECT_EQ(0u, differ);
 }
 
 // For finite x and finite non-zero y: the result has the sign of y (a zero

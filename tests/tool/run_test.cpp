@@ -89,6 +89,21 @@ TEST(ToolSingle, ResultsAsDecimalAndBits) {
       {"abs 0.1", "0.1 0x3FB999999999999A\n"},
       {"abs 0x3FB999999999999A", "0.1 0x3FB999999999999A\n"},
       {"-- abs -1", "1 0x3FF0000000000000\n"},
+      // Expected patterns from Java's StrictMath (fdlibm), and exact moduli.
+      {"log 2", "0.6931471805599453 0x3FE62E42FEFA39EF\n"},
+      {"log -1", "-nan 0xFFF8000000000000\n"},
+      {"pow 2 0.5", "1.4142135623730951 0x3FF6A09E667F3BCD\n"},
+      {"pow 10 -3", "0.001 0x3F50624DD2F1A9FC\n"},
+      {"sin 1e22", "-0.8522008497671888 0xBFEB453AB76BF397\n"},
+      {"cos 1", "0.5403023058681398 0x3FE14A280FB5068C\n"},
+      {"cos inf", "nan 0x7FF8000000000000\n"},
+      {"sincos 1", "0.8414709848078965 0x3FEAED548F090CEE  0.5403023058681398 0x3FE14A280FB5068C\n"},
+      {"atan 1", "0.7853981633974483 0x3FE921FB54442D18\n"},
+      {"atan -inf", "-1.5707963267948966 0xBFF921FB54442D18\n"},
+      {"mod 0.3 0.1", "0 0x0000000000000000\n"},  // snapped
+      {"mod 1 -0.1", "-0 0x8000000000000000\n"},  // a zero takes y's sign
+      {"mod -1 3", "2 0x4000000000000000\n"},
+      {"mod 5.5 -2", "-0.5 0xBFE0000000000000\n"},
   };
   for (const auto& c : cases) {
     const Outcome r = run(c.args);
@@ -107,6 +122,9 @@ TEST(ToolSingle, BadInputGetsOneLineAndStatusOne) {
       {"exp", "exp takes 1 argument, got 0"},
       {"exp 1 2", "exp takes 1 argument, got 2"},
       {"pi 1", "pi takes 0 arguments, got 1"},
+      {"pow 2", "pow takes 2 arguments, got 1"},
+      {"mod 1 2 3", "mod takes 2 arguments, got 3"},
+      {"pow 2 x", "pow: argument 2 \"x\": not a number"},
       {"exp 1,5", "exp: argument 1 \"1,5\": not a number"},
       {"exp 0x10", "16 hex digits"},
       {"exp 1e999", "out of range"},
@@ -141,9 +159,70 @@ TEST(ToolSingle, HelpAndList) {
   EXPECT_NE(std::string::npos, help.out.find("--batch"));
   const Outcome list = run("--list");
   EXPECT_EQ(0, list.status);
-  for (const char* name : {"vesk_scalar_getPi", "vesk_scalar_Exp", "vesk_scalar_Sqrt", "vesk_scalar_Abs",
-                           "vesk_scalar_Floor"})
+  for (const char* name : {"vesk_scalar_getPi", "vesk_scalar_Exp", "vesk_scalar_Log", "vesk_scalar_Power",
+                           "vesk_scalar_Sqrt", "vesk_scalar_Sin", "vesk_scalar_Cos", "vesk_scalar_SinCos",
+                           "vesk_scalar_Atan", "vesk_scalar_Abs", "vesk_scalar_Floor", "vesk_scalar_Mod",
+                           "vokTalvoErrMsg"})
     EXPECT_NE(std::string::npos, list.out.find(name)) << name;
+}
+
+// The bridge through the stand-in host: the calls it made, in order, with the
+// host values and handle arrays named by first appearance.
+TEST(ToolDiag, ShowsWhatTheBridgeSent) {
+  const std::string message =
+      "kuCreateString_800(\"E:bad\") -> h1; vokCallCorvane_800(1, a1, 1, a2=[h1], \"message\") -> 0, a1[0]=h2";
+  const struct {
+    const char* args;
+    std::string output;
+  } cases[] = {
+      // The message object goes, unexamined, into the raise as its only argument.
+      {"diag E:bad 0", "status 0  host: " + message + "; vokCallCorvane_800(0, NULL, 1, a1=[h2], \"error\") -> 0\n"},
+      {"diag E:bad 1", "status 0  host: " + message + "; vokCallCorvane_800(0, NULL, 1, a1=[h2], \"warning\") -> 0\n"},
+      // Other kinds make the message and raise nothing.
+      {"diag E:bad 2", "status 0  host: " + message + "\n"},
+      {"diag E:bad -1", "status 0  host: " + message + "\n"},
+      {"vokTalvoErrMsg 'E:bad' +0",
+       "status 0  host: " + message + "; vokCallCorvane_800(0, NULL, 1, a1=[h2], \"error\") -> 0\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(c.output, r.out) << "vesk " << c.args;
+    EXPECT_EQ(0, r.status) << "vesk " << c.args << "\n" << r.err;
+  }
+  // In a batch each call starts from a fresh host log.
+  const Outcome b = run("-b", "diag A 1\nexp 0\ndiag B 5\ndiag C\n");
+  EXPECT_EQ(1, b.status);
+  const auto out = lines(b.out);
+  ASSERT_EQ(4u, out.size()) << b.out;
+  EXPECT_EQ(0u, out[0].find("status 0  host: kuCreateString_800(\"A\") -> h1;")) << out[0];
+  EXPECT_NE(std::string::npos, out[0].find("\"warning\""));
+  EXPECT_EQ("1 0x3FF0000000000000", out[1]);
+  EXPECT_EQ("status 0  host: kuCreateString_800(\"B\") -> h1; vokCallCorvane_800(1, a1, 1, a2=[h1], \"message\") -> 0, "
+            "a1[0]=h2", out[2]);
+  EXPECT_EQ("error", out[3]);
+  EXPECT_EQ("vesk: <stdin>:4: diag takes 2 arguments, got 1\n", b.err);
+}
+
+TEST(ToolDiag, KindMustBeA32BitInteger) {
+  for (const char* kind : {"1.0", "x", "2147483648", "0x1"}) {
+    const Outcome r = run(std::string("diag E ") + kind);
+    EXPECT_EQ(1, r.status) << kind;
+    EXPECT_EQ("", r.out) << kind;
+    EXPECT_NE(std::string::npos, r.err.find("diag: kind")) << r.err;
+  }
+}
+
+TEST(ToolDiag, MachineReadable) {
+  EXPECT_EQ(
+      "{\"line\":1,\"function\":\"diag\",\"args\":[\"q\\\"x\",1],\"status\":0,\"host\":\"kuCreateString_800(\\\"q\\\"x\\\") -> h1; "
+      "vokCallCorvane_800(1, a1, 1, a2=[h1], \\\"message\\\") -> 0, a1[0]=h2; "
+      "vokCallCorvane_800(0, NULL, 1, a1=[h2], \\\"warning\\\") -> 0\"}\n",
+      run("-f json diag 'q\"x' 1").out);
+  EXPECT_EQ(
+      "line,function,x,y,value,bits,value2,bits2,host,error\n"
+      "1,diag,\"a,b\",7,0,,,,\"kuCreateString_800(\"\"a,b\"\") -> h1; vokCallCorvane_800(1, a1, 1, a2=[h1], "
+      "\"\"message\"\") -> 0, a1[0]=h2\",\n",
+      run("-f csv diag a,b 7").out);
 }
 
 TEST(ToolCompare, ShowsTheCLibraryAndTheDistance) {
@@ -245,15 +324,20 @@ TEST(ToolFormats, CsvRows) {
   const Outcome r = run("-b -f csv", "exp 1\nfoo\nsqrt -1\n");
   EXPECT_EQ(1, r.status);
   EXPECT_EQ(
-      "line,function,x,y,value,bits,value2,bits2,error\n"
-      "1,exp,0x3FF0000000000000,,2.7182818284590455,0x4005BF0A8B14576A,,,\n"
-      "2,,,,,,,,\"unknown function \"\"foo\"\" (vesk --list shows them)\"\n"
-      "3,sqrt,0xBFF0000000000000,,-nan,0xFFF8000000000000,,,\n",
+      "line,function,x,y,value,bits,value2,bits2,host,error\n"
+      "1,exp,0x3FF0000000000000,,2.7182818284590455,0x4005BF0A8B14576A,,,,\n"
+      "2,,,,,,,,,\"unknown function \"\"foo\"\" (vesk --list shows them)\"\n"
+      "3,sqrt,0xBFF0000000000000,,-nan,0xFFF8000000000000,,,,\n",
       r.out);
+  EXPECT_EQ(
+      "line,function,x,y,value,bits,value2,bits2,host,error\n"
+      "1,sincos,0x8000000000000000,,-0,0x8000000000000000,1,0x3FF0000000000000,,\n"
+      "2,pow,0x4000000000000000,0x4024000000000000,1024,0x4090000000000000,,,,\n",
+      run("-b -f csv", "sincos -0\npow 2 10\n").out);
   const Outcome c = run("-c --format=csv floor -0x1.4p+1");
   EXPECT_EQ(
-      "line,function,x,y,value,bits,value2,bits2,libm,libm_bits,ulps,libm2,libm_bits2,ulps2,error\n"
-      "1,floor,0xC004000000000000,,-3,0xC008000000000000,,,-3,0xC008000000000000,0,,,,\n",
+      "line,function,x,y,value,bits,value2,bits2,libm,libm_bits,ulps,libm2,libm_bits2,ulps2,host,error\n"
+      "1,floor,0xC004000000000000,,-3,0xC008000000000000,,,-3,0xC008000000000000,0,,,,,\n",
       c.out);
 }
 
@@ -265,6 +349,10 @@ TEST(ToolFormats, JsonLines) {
       "\"results\":[{\"value\":\"1\",\"bits\":\"0x3FF0000000000000\"}]}\n"
       "{\"line\":2,\"error\":\"abs: argument 1 \\\"\\\"x\\\": not a number\"}\n",
       r.out);
+  EXPECT_EQ(
+      "{\"line\":1,\"function\":\"sincos\",\"args\":[\"0x8000000000000000\"],\"results\":["
+      "{\"value\":\"-0\",\"bits\":\"0x8000000000000000\"},{\"value\":\"1\",\"bits\":\"0x3FF0000000000000\"}]}\n",
+      run("-f json sincos -0").out);
   const Outcome c = run("-c -f json sqrt 4");
   EXPECT_EQ(
       "{\"line\":1,\"function\":\"sqrt\",\"args\":[\"0x4010000000000000\"],\"results\":[{\"value\":\"2\","

@@ -30,7 +30,9 @@ constexpr const char kUsage[] =
     "       vesk [OPTIONS] --batch [FILE]\n"
     "\n"
     "Evaluates vesk's bit-exact functions and prints each result as the shortest\n"
-    "decimal that reads back to it and as its 64-bit pattern.\n"
+    "decimal that reads back to it and as its 64-bit pattern.  vesk --list shows\n"
+    "the functions; diag ID KIND runs the host diagnostics bridge against the\n"
+    "stand-in host and shows what it sent.\n"
     "\n"
     "Options:\n"
     "  -b, --batch [FILE]   read lines of \"FUNCTION ARGUMENT...\" from FILE (or\n"
@@ -306,7 +308,8 @@ int list_functions() {
     const char* args = f->shape == Shape::kNone ? "" : f->shape == Shape::kX ? " x" : f->shape == Shape::kXY ? " x y" : " ID KIND";
     char call[32];
     std::snprintf(call, sizeof call, "%s%s", f->name, args);
-    std::printf("%-14s %-20s %s\n", call, f->export_name, f->summary);
+    std::printf("%-14s %-20s %-52s compare: %s\n", call, f->export_name, f->summary,
+                f->libm != nullptr ? f->libm_name : "-");
   }
   return finish(false);
 }

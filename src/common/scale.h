@@ -3,17 +3,20 @@
 // The exponent of x is compared with n before anything is added, so every n
 // from -2^31 to 2^31 - 1 is safe.  A normal result is exact; a subnormal one is
 // built 2^54 too large and multiplied once by 2^-54, the routine's only rounding.
-#include "common/common.h"
+//
+// Inline, so that the power core and the huge-argument reduction evaluate it
+// in place.
+#pragma once
+
+#include <cstdint>
+
 #include "common/words.h"
 
 namespace vesk {
 
-namespace {
-constexpr double two54 = from_bits(0x4350000000000000);   // 2^54
-constexpr double twom54 = from_bits(0x3C90000000000000);  // 2^-54
-}  // namespace
-
-double scalar_ScaleByPow2(double x, int32_t n) {
+inline double scalar_ScaleByPow2(double x, int32_t n) {
+  constexpr double two54 = from_bits(0x4350000000000000);   // 2^54
+  constexpr double twom54 = from_bits(0x3C90000000000000);  // 2^-54
   int32_t hx = high_word(x);
   int32_t k = (hx >> 20) & 0x7FF;
   if (k == 0) {

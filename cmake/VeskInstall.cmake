@@ -1,0 +1,58 @@
+# Install layout and packages.
+#
+#   lib/libvesk.so.1.0.0, libvesk.so.1      runtime      (package libvesk1)
+#   lib/libvesk.so, include/vesk.h,         development  (package libvesk-dev)
+#     lib/cmake/vesk/, lib/pkgconfig/vesk.pc
+#   bin/vesk, share/man/man1/vesk.1,        tool         (package vesk-tools)
+#     lib/vesk/standin/libvok.so, libku.so
+#
+# libvesk.so.1 names libvok.so and libku.so as needed libraries: in the host
+# process they are the host's own, already loaded.  The stand-in host that the
+# tool carries lives in a private directory, found only through the tool's
+# RUNPATH, never on the default library path.  libvesk.so has no RUNPATH.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(VESK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vesk)
+set(VESK_STANDIN_DIR ${CMAKE_INSTALL_LIBDIR}/vesk/standin)
+
+install(TARGETS vesk EXPORT veskTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/vesk.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
+
+# CMake package: find_package(vesk CONFIG REQUIRED) gives vesk::vesk.
+install(EXPORT veskTargets NAMESPACE vesk:: FILE veskTargets.cmake
+  DESTINATION ${VESK_CMAKE_DIR} COMPONENT Development)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/veskConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/veskConfig.cmake INSTALL_DESTINATION ${VESK_CMAKE_DIR})
+# The binary interface stays within a major version (the SONAME's number).
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/veskConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/veskConfig.cmake ${PROJECT_BINARY_DIR}/veskConfigVersion.cmake
+  DESTINATION ${VESK_CMAKE_DIR} COMPONENT Development)
+
+# pkg-config, relocatable: the prefix is found from the file's own place.
+file(RELATIVE_PATH VESK_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" VESK_PC_TO_PREFIX "${VESK_PC_TO_PREFIX}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vesk.pc.in ${PROJECT_BINARY_DIR}/vesk.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/vesk.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+
+if(TARGET vesk_cli)
+  # RUNPATH, not RPATH: $ORIGIN-relative, so the installed tree can move.
+  file(RELATIVE_PATH VESK_BIN_TO_LIB /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})
+  set(VESK_TOOL_RUNPATH "$ORIGIN/${VESK_BIN_TO_LIB}")
+  if(TARGET vok AND TARGET ku)
+    list(APPEND VESK_TOOL_RUNPATH "$ORIGIN/${VESK_BIN_TO_LIB}/vesk/standin")
+    install(TARGETS vok ku LIBRARY DESTINATION ${VESK_STANDIN_DIR} COMPONENT Tools NAMELINK_SKIP)
+  endif()
+  set_target_properties(vesk_cli PROPERTIES INSTALL_RPATH "${VESK_TOOL_RUNPATH}")
+  target_link_options(vesk_cli PRIVATE -Wl,--enable-new-dtags)
+  install(TARGETS vesk_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/vesk/vesk.1
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tools)
+endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/VeskPackage.cmake)

@@ -1,0 +1,456 @@
+// Differential campaign: every math export of a built libvesk.so against
+// independent references, bit for bit.
+//
+//   vesk_campaign [--long] [--functions exp,pow,...] [--ranges TEXT]
+//                 [--threads N] [--seed N] [--scale X] [--lib PATH]
+//
+// Quick mode (the default) runs a few hundred thousand inputs per function;
+// --long runs at least 10^8 per function and, for every one-argument
+// function, all 2^32 float32 values widened to binary64, on every core with
+// progress on stderr.  The references: Java's StrictMath for exp, log, pow,
+// sin, cos and atan, the machine's IEEE square root and floor, fmod for the
+// exact remainder of mod; where the library deliberately differs from its
+// reference (NaN results, the fast paths of pow, the cosine kernel window)
+// the library's own rule decides.  Exit status 0: no input differs; 1: some
+// input differs; 2: the run could not be made.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "inputs.h"
+#include "java_stream.h"
+#include "reference.h"
+#include "vesk_exports.h"
+
+namespace vesk_campaign {
+namespace {
+
+using vesk_verify::Exports;
+
+double val(uint64_t b) { return std::bit_cast<double>(b); }
+uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+
+struct Function {
+  const char* name;
+  const char* export_name;
+  int arity;
+  std::vector<const char*> java;  // StrictMath functions it needs
+};
+
+const Function kFunctions[] = {
+    {"pi", "vesk_scalar_getPi", 0, {}},          {"exp", "vesk_scalar_Exp", 1, {"exp"}},
+    {"log", "vesk_scalar_Log", 1, {"log"}},      {"pow", "vesk_scalar_Power", 2, {"pow"}},
+    {"sqrt", "vesk_scalar_Sqrt", 1, {}},         {"sin", "vesk_scalar_Sin", 1, {"sin"}},
+    {"cos", "vesk_scalar_Cos", 1, {"cos"}},      {"sincos", "vesk_scalar_SinCos", 1, {"sin", "cos"}},
+    {"atan", "vesk_scalar_Atan", 1, {"atan"}},   {"abs", "vesk_scalar_Abs", 1, {}},
+    {"floor", "vesk_scalar_Floor", 1, {}},       {"mod", "vesk_scalar_Mod", 2, {}},
+};
+
+struct Options {
+  bool long_mode = false;
+  std::vector<std::string> functions;
+  std::string range_filter;
+  unsigned threads = 0;
+  uint64_t seed = 20261222;
+  double scale = 1.0;
+  std::string lib = vesk_verify::default_library_path();
+  std::string java = VESK_JAVA;
+  std::string jar = VESK_STREAM_JAR;
+  int show = 5;
+  bool expect_faults = false;  // self-test: every function must differ somewhere
+};
+
+struct Difference {
+  uint64_t x, y, expected, actual;
+  Source source;
+  std::string note;
+};
+
+struct Stats {
+  uint64_t compared = 0, differ = 0, skipped = 0, by_rule = 0;
+  uint64_t window = 0, window_java_differs = 0;  // decided by the cosine-kernel window rule
+  std::vector<Difference> first;
+};
+
+struct Task {
+  size_t fn;     // index into kFunctions
+  size_t range;  // index into the function's ranges
+  uint64_t chunk, count;
+};
+
+class Campaign {
+ public:
+  Campaign(Options o, Exports e) : opt_(std::move(o)), ex_(e) {}
+  int run();
+
+ private:
+  void plan();
+  void worker();
+  void run_task(const Task& t, std::map<std::string, std::unique_ptr<JavaStream>>& java, Stats& st);
+  bool java_results(std::map<std::string, std::unique_ptr<JavaStream>>& java, const char* fn,
+                    const Batch& b, std::vector<uint64_t>* out);
+  void check(size_t fn, const Batch& b, size_t i, const std::vector<std::vector<uint64_t>>& ref, Stats& st);
+  void record(Stats& st, uint64_t x, uint64_t y, Expected e, uint64_t actual, std::string note = "");
+  void progress_loop();
+  void report();
+
+  Options opt_;
+  Exports ex_;
+  bool have_java_ = false;
+  std::vector<size_t> fns_;                       // selected, exported functions
+  std::map<size_t, std::vector<Range>> ranges_;   // per function
+  std::vector<Task> tasks_;
+  std::atomic<size_t> next_{0};
+  std::mutex mu_;
+  std::map<std::pair<size_t, size_t>, Stats> stats_;
+  std::map<size_t, std::atomic<uint64_t>> done_;  // inputs finished per function
+  std::map<size_t, uint64_t> total_;
+  std::atomic<bool> finished_{false};
+  std::atomic<bool> failed_{false};
+  std::string failure_;
+  bool failed_pi_ = false;
+};
+
+const void* export_of(const Exports& e, const Function& f) {
+  return vesk_verify::export_address(e, f.export_name);
+}
+
+void Campaign::plan() {
+  const uint64_t chunk = 1 << 16;
+  for (size_t fi : fns_) {
+    auto rs = ranges_for(kFunctions[fi].name, opt_.long_mode);
+    std::vector<Range> kept;
+    for (auto& r : rs)
+      if (opt_.range_filter.empty() || r.name.find(opt_.range_filter) != std::string::npos) kept.push_back(std::move(r));
+    ranges_[fi] = std::move(kept);
+    uint64_t total = 0;
+    for (size_t ri = 0; ri < ranges_[fi].size(); ++ri) {
+      Range& r = ranges_[fi][ri];
+      uint64_t n = r.draw || r.float32 ? r.count : r.fixed.size();
+      if (r.draw) n = static_cast<uint64_t>(static_cast<double>(n) * opt_.scale + 0.5);
+      const uint64_t per = r.float32 ? (uint64_t{1} << 20) : chunk;
+      for (uint64_t c = 0; c * per < n; ++c) tasks_.push_back({fi, ri, c, std::min(per, n - c * per)});
+      total += n;
+    }
+    total_[fi] = total;
+    done_.try_emplace(fi, 0);
+  }
+  // The costly functions first, so the threads finish together.
+  auto cost = [](const Task& t) {
+    const std::string n = kFunctions[t.fn].name;
+    return n == "sin" || n == "cos" || n == "sincos" || n == "pow" ? 0 : 1;
+  };
+  std::stable_sort(tasks_.begin(), tasks_.end(), [&](const Task& a, const Task& b) { return cost(a) < cost(b); });
+}
+
+bool Campaign::java_results(std::map<std::string, std::unique_ptr<JavaStream>>& java, const char* fn,
+                            const Batch& b, std::vector<uint64_t>* out) {
+  auto& js = java[fn];
+  if (!js) {
+    js = std::make_unique<JavaStream>();
+    std::string err;
+    if (!js->start(opt_.java, opt_.jar, fn, &err)) {
+      std::lock_guard<std::mutex> g(mu_);
+      failure_ = err;
+      failed_ = true;
+      return false;
+    }
+  }
+  if (!js->eval(b.xs, b.ys, out)) {
+    std::lock_guard<std::mutex> g(mu_);
+    failure_ = std::string("the StrictMath process for ") + fn + " failed";
+    failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+void Campaign::record(Stats& st, uint64_t x, uint64_t y, Expected e, uint64_t actual, std::string note) {
+  if (e.source == Source::kSkip) {
+    ++st.skipped;
+    return;
+  }
+  ++st.compared;
+  if (e.source == Source::kRule || e.source == Source::kModel) ++st.by_rule;
+  if (e.bits == actual) return;
+  ++st.differ;
+  if (st.first.size() < static_cast<size_t>(opt_.show)) st.first.push_back({x, y, e.bits, actual, e.source, std::move(note)});
+}
+
+void Campaign::check(size_t fn, const Batch& b, size_t i, const std::vector<std::vector<uint64_t>>& ref, Stats& st) {
+  const uint64_t x = b.xs[i];
+  const double xv = val(x);
+  const std::string name = kFunctions[fn].name;
+  if (name == "exp") return record(st, x, 0, expect_exp(x, ref[0][i]), bits(ex_.Exp(xv)));
+  if (name == "log") return record(st, x, 0, expect_log(x, ref[0][i]), bits(ex_.Log(xv)));
+  if (name == "atan") return record(st, x, 0, expect_atan(x, ref[0][i]), bits(ex_.Atan(xv)));
+  // The window rule, and how often StrictMath's kernel gives other bits there.
+  auto trig = [&st](uint64_t xb, bool cosine, uint64_t java) {
+    const Expected e = expect_sincos(xb, cosine, java);
+    if (e.source == Source::kModel) {
+      ++st.window;
+      st.window_java_differs += e.bits != java;
+    }
+    return e;
+  };
+  if (name == "sin") return record(st, x, 0, trig(x, false, ref[0][i]), bits(ex_.Sin(xv)));
+  if (name == "cos") return record(st, x, 0, trig(x, true, ref[0][i]), bits(ex_.Cos(xv)));
+  if (name == "sqrt") return record(st, x, 0, expect_sqrt(x), bits(ex_.Sqrt(xv)));
+  if (name == "floor") return record(st, x, 0, expect_floor(x), bits(ex_.Floor(xv)));
+  if (name == "abs") return record(st, x, 0, expect_abs(x), bits(ex_.Abs(xv)));
+  if (name == "pow") return record(st, x, b.ys[i], expect_pow(x, b.ys[i], ref[0][i]), bits(ex_.Power(xv, val(b.ys[i]))));
+  if (name == "mod") return record(st, x, b.ys[i], expect_mod(x, b.ys[i]), bits(ex_.Mod(xv, val(b.ys[i]))));
+  if (name == "sincos") {
+    double s = 0, c = 0;
+    ex_.SinCos(xv, &s, &c);
+    record(st, x, 0, trig(x, false, ref[0][i]), bits(s), "sine");
+    record(st, x, 0, trig(x, true, ref[1][i]), bits(c), "cosine");
+    // and exactly the bits of the single functions, where they are exported
+    if (ex_.Sin != nullptr) record(st, x, 0, {bits(ex_.Sin(xv)), Source::kRule}, bits(s), "sine vs Sin");
+    if (ex_.Cos != nullptr) record(st, x, 0, {bits(ex_.Cos(xv)), Source::kRule}, bits(c), "cosine vs Cos");
+  }
+}
+
+void Campaign::run_task(const Task& t, std::map<std::string, std::unique_ptr<JavaStream>>& java, Stats& st) {
+  const Range& r = ranges_[t.fn][t.range];
+  Batch b;
+  if (r.float32) {
+    float32_block(t.chunk << 20, t.count, b);
+  } else if (r.draw) {
+    // A seed per (run seed, function, range, chunk): any chunk replays alone.
+    Rng rng(opt_.seed ^ (0x9E3779B97F4A7C15ull * (t.fn + 1)) ^ (0xC2B2AE3D27D4EB4Full * (t.range + 1)) ^
+            (0x165667B19E3779F9ull * (t.chunk + 1)));
+    r.draw(rng, t.count, b);
+  } else {
+    const uint64_t at = t.chunk << 16;
+    b.xs.assign(r.fixed.xs.begin() + static_cast<ptrdiff_t>(at), r.fixed.xs.begin() + static_cast<ptrdiff_t>(at + t.count));
+    if (!r.fixed.ys.empty())
+      b.ys.assign(r.fixed.ys.begin() + static_cast<ptrdiff_t>(at), r.fixed.ys.begin() + static_cast<ptrdiff_t>(at + t.count));
+  }
+  std::vector<std::vector<uint64_t>> ref;
+  for (const char* j : kFunctions[t.fn].java) {
+    ref.emplace_back();
+    if (!java_results(java, j, b, &ref.back())) return;
+  }
+  for (size_t i = 0; i < b.size(); ++i) check(t.fn, b, i, ref, st);
+  done_.at(t.fn) += b.size();
+}
+
+void Campaign::worker() {
+  std::map<std::string, std::unique_ptr<JavaStream>> java;
+  while (!failed_) {
+    const size_t k = next_++;
+    if (k >= tasks_.size()) break;
+    Stats local;
+    run_task(tasks_[k], java, local);
+    std::lock_guard<std::mutex> g(mu_);
+    Stats& s = stats_[{tasks_[k].fn, tasks_[k].range}];
+    s.compared += local.compared;
+    s.differ += local.differ;
+    s.skipped += local.skipped;
+    s.by_rule += local.by_rule;
+    s.window += local.window;
+    s.window_java_differs += local.window_java_differs;
+    for (auto& d : local.first)
+      if (s.first.size() < static_cast<size_t>(opt_.show)) s.first.push_back(std::move(d));
+  }
+}
+
+void Campaign::progress_loop() {
+  const auto start = std::chrono::steady_clock::now();
+  while (!finished_) {
+    for (int i = 0; i < 100 && !finished_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (finished_) break;
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    uint64_t all = 0, all_total = 0;
+    std::string line;
+    for (size_t fi : fns_) {
+      const uint64_t d = done_.at(fi), t = total_.at(fi);
+      all += d;
+      all_total += t;
+      char buf[96];
+      std::snprintf(buf, sizeof buf, " %s %.1f%%", kFunctions[fi].name, t ? 100.0 * static_cast<double>(d) / static_cast<double>(t) : 100.0);
+      line += buf;
+    }
+    const double rate = static_cast<double>(all) / secs;
+    const double eta = rate > 0 ? static_cast<double>(all_total - all) / rate : 0;
+    std::fprintf(stderr, "[%6.0fs] %.3g inputs, %.3g/s, about %.0f s left:%s\n", secs, static_cast<double>(all), rate, eta,
+                 line.c_str());
+  }
+}
+
+std::string hex(uint64_t b) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "0x%016" PRIX64, b);
+  return buf;
+}
+
+void Campaign::report() {
+  std::printf("%-7s %-44s %12s %8s %9s %9s\n", "fn", "range", "compared", "differ", "by rule", "skipped");
+  uint64_t differ = 0;
+  for (size_t fi : fns_) {
+    Stats sum;
+    for (size_t ri = 0; ri < ranges_[fi].size(); ++ri) {
+      const Stats& s = stats_[{fi, ri}];
+      std::printf("%-7s %-44s %12" PRIu64 " %8" PRIu64 " %9" PRIu64 " %9" PRIu64 "\n", kFunctions[fi].name,
+                  ranges_[fi][ri].name.c_str(), s.compared, s.differ, s.by_rule, s.skipped);
+      sum.compared += s.compared;
+      sum.differ += s.differ;
+      sum.skipped += s.skipped;
+      sum.by_rule += s.by_rule;
+      sum.window += s.window;
+      sum.window_java_differs += s.window_java_differs;
+    }
+    std::printf("%-7s %-44s %12" PRIu64 " %8" PRIu64 " %9" PRIu64 " %9" PRIu64 "\n", kFunctions[fi].name, "(all)",
+                sum.compared, sum.differ, sum.by_rule, sum.skipped);
+    differ += sum.differ;
+    if (sum.window != 0)
+      std::printf("%-7s cosine kernel window (reduced |x| with high word 0x3FE90000, low word not 0): %" PRIu64
+                  " results by the library's rule, StrictMath differs on %" PRIu64 " of them\n",
+                  kFunctions[fi].name, sum.window, sum.window_java_differs);
+    if (sum.skipped != 0)
+      std::printf("%-7s skipped: %" PRIu64 " huge arguments whose remainder may lie in that window\n", kFunctions[fi].name,
+                  sum.skipped);
+  }
+  for (size_t fi : fns_)
+    for (size_t ri = 0; ri < ranges_[fi].size(); ++ri)
+      for (const Difference& d : stats_[{fi, ri}].first) {
+        const Function& f = kFunctions[fi];
+        std::string args = hex(d.x);
+        if (f.arity == 2) args += ", " + hex(d.y);
+        std::printf("DIFFER %s(%s) [%s]%s%s: expected %s (%s), actual %s\n", f.name, args.c_str(),
+                    ranges_[fi][ri].name.c_str(), d.note.empty() ? "" : " ", d.note.c_str(), hex(d.expected).c_str(),
+                    source_name(d.source), hex(d.actual).c_str());
+      }
+  std::printf("%s: %" PRIu64 " differing result%s\n", differ == 0 ? "PASS" : "FAIL", differ, differ == 1 ? "" : "s");
+}
+
+int Campaign::run() {
+  have_java_ = !opt_.java.empty() && access(opt_.java.c_str(), X_OK) == 0 && access(opt_.jar.c_str(), R_OK) == 0;
+  std::printf("library: %s\n%s\n", opt_.lib.c_str(), vesk_verify::describe(ex_).c_str());
+  std::printf("mode: %s, seed %" PRIu64 ", scale %g\n", opt_.long_mode ? "long" : "quick", opt_.seed, opt_.scale);
+  for (size_t fi = 0; fi < std::size(kFunctions); ++fi) {
+    const Function& f = kFunctions[fi];
+    if (!opt_.functions.empty() && std::find(opt_.functions.begin(), opt_.functions.end(), f.name) == opt_.functions.end())
+      continue;
+    if (export_of(ex_, f) == nullptr) {
+      std::printf("skipped: %s (%s is not exported by this build)\n", f.name, f.export_name);
+      continue;
+    }
+    if (!f.java.empty() && !have_java_) {
+      std::printf("skipped: %s (no Java runtime for the StrictMath reference)\n", f.name);
+      continue;
+    }
+    if (f.arity == 0) {
+      const uint64_t got = bits(ex_.getPi());
+      std::printf("pi: %s, expected 0x400921FB54442D18: %s\n", hex(got).c_str(),
+                  got == 0x400921FB54442D18 ? "same" : "DIFFERENT");
+      if (got != 0x400921FB54442D18) failed_pi_ = true;
+      continue;
+    }
+    fns_.push_back(fi);
+  }
+  init_reference();
+  plan();
+  unsigned n = opt_.threads != 0 ? opt_.threads
+                                 : (opt_.long_mode ? std::max(1u, std::thread::hardware_concurrency()) : 2u);
+  std::printf("%zu tasks on %u threads\n", tasks_.size(), n);
+  std::fflush(stdout);
+  const auto start = std::chrono::steady_clock::now();
+  std::thread progress;
+  if (opt_.long_mode || isatty(2)) progress = std::thread([this] { progress_loop(); });
+  std::vector<std::thread> ts;
+  for (unsigned i = 0; i < n; ++i) ts.emplace_back([this] { worker(); });
+  for (auto& t : ts) t.join();
+  finished_ = true;
+  if (progress.joinable()) progress.join();
+  if (failed_) {
+    std::fprintf(stderr, "vesk_campaign: %s\n", failure_.c_str());
+    return 2;
+  }
+  report();
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("time: %.1f s\n", secs);
+  if (opt_.expect_faults) {
+    // Against the faulty stand-in: every function checked must have differed.
+    bool all = true;
+    for (size_t fi : fns_) {
+      uint64_t d = 0;
+      for (size_t ri = 0; ri < ranges_[fi].size(); ++ri) d += stats_[{fi, ri}].differ;
+      if (d == 0) {
+        std::printf("NOT DETECTED: the fault in %s\n", kFunctions[fi].name);
+        all = false;
+      }
+    }
+    if (!failed_pi_) std::printf("NOT DETECTED: the fault in pi\n");
+    std::printf("%s\n", all && failed_pi_ ? "every fault detected" : "some fault went undetected");
+    return all && failed_pi_ ? 0 : 1;
+  }
+  for (const auto& [k, s] : stats_)
+    if (s.differ != 0) return 1;
+  return failed_pi_ ? 1 : 0;
+}
+
+}  // namespace
+}  // namespace vesk_campaign
+
+int main(int argc, char** argv) {
+  using namespace vesk_campaign;
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "vesk_campaign: %s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--long") o.long_mode = true;
+    else if (a == "--quick") o.long_mode = false;
+    else if (a == "--functions") {
+      std::string s = next();
+      for (size_t p = 0; p <= s.size();) {
+        const size_t q = std::min(s.find(',', p), s.size());
+        if (q > p) o.functions.push_back(s.substr(p, q - p));
+        p = q + 1;
+      }
+    } else if (a == "--ranges") o.range_filter = next();
+    else if (a == "--threads") o.threads = static_cast<unsigned>(std::strtoul(next().c_str(), nullptr, 10));
+    else if (a == "--seed") o.seed = std::strtoull(next().c_str(), nullptr, 10);
+    else if (a == "--scale") o.scale = std::strtod(next().c_str(), nullptr);
+    else if (a == "--lib") o.lib = next();
+    else if (a == "--java") o.java = next();
+    else if (a == "--jar") o.jar = next();
+    else if (a == "--show") o.show = std::atoi(next().c_str());
+    else if (a == "--expect-faults") o.expect_faults = true;
+    else {
+      std::fprintf(stderr,
+                   "usage: vesk_campaign [--long] [--functions exp,log,...] [--ranges TEXT] [--threads N]\n"
+                   "                     [--seed N] [--scale X] [--show N] [--lib libvesk.so] [--java PATH] [--jar PATH]\n"
+                   "                     [--expect-faults]\n");
+      return 2;
+    }
+  }
+  vesk_verify::Exports e;
+  std::string err;
+  if (!vesk_verify::load_exports(o.lib, &e, &err)) {
+    std::fprintf(stderr, "vesk_campaign: cannot load %s: %s\n", o.lib.c_str(), err.c_str());
+    return 2;
+  }
+  Campaign c(o, e);
+  return c.run();
+}

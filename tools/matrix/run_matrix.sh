@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The build matrix: libvesk.so from GCC and Clang at -O0, -O2 and -O3, each
+# with and without -march=native (12 builds of the library only, in
+# build/matrix/), must give identical bits over the fixed vector set
+# (vesk_digest compares digests), and each build passes the ABI guard (no
+# fused multiply-add even with -march=native).
+# Usage: tools/matrix/run_matrix.sh   (JOBS=N for parallel compiles, default 2)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=build/matrix
+jobs=${JOBS:-2}
+mkdir -p "$root"
+start=$SECONDS
+
+libs=()
+for cc in gcc clang; do
+  cxx=$([[ $cc == gcc ]] && echo g++ || echo clang++)
+  for opt in -O0 -O2 -O3; do
+    for arch in "" -march=native; do
+      name=$cc$opt${arch:+-native}
+      dir=$root/$name
+      cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None \
+        -DCMAKE_C_COMPILER=$cc -DCMAKE_CXX_COMPILER=$cxx \
+        "-DCMAKE_C_FLAGS=$opt $arch" "-DCMAKE_CXX_FLAGS=$opt $arch" \
+        -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_TOOLS=OFF -DVESK_BUILD_BENCH=OFF >"$root/$name.log" 2>&1 ||
+        { cat "$root/$name.log"; exit 1; }
+      cmake --build "$dir" -j "$jobs" --target vesk >>"$root/$name.log" 2>&1 || { cat "$root/$name.log"; exit 1; }
+      lib=$(ls "$dir"/src/libvesk.so.*.*.* | head -1)
+      libs+=("$lib")
+      echo "built $name ($((SECONDS - start)) s)"
+    done
+  done
+done
+
+# The digest tool: compiled once, loads each build in turn.
+g++ -std=c++20 -O2 -Itools/exports -DVESK_LIBRARY_PATH='""' -rdynamic \
+  tools/matrix/digest.cpp tools/exports/vesk_exports.cpp tools/exports/vector_set.cpp -ldl -o "$root/vesk_digest"
+
+status=0
+for lib in "${libs[@]}"; do
+  objs=$(find "$(dirname "$lib")" -path '*/vesk_core.dir/*.o' -o -path '*/vesk_host.dir/*.o' | tr '\n' ';')
+  if ! out=$(tests/abi/abi_guard.sh "$lib" "$objs"); then
+    echo "$out" | grep -E 'FAIL' | sed "s|^|$lib: |"
+    status=1
+  fi
+done
+((status == 0)) && echo "ABI guard: passed for all ${#libs[@]} builds"
+
+"$root/vesk_digest" "${libs[@]}" || status=1
+echo "matrix: $((SECONDS - start)) s"
+exit $status
