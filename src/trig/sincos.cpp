@@ -13,6 +13,13 @@
 //
 // An infinity or a NaN reduces to n = 0 and y0 = y1 = the default NaN, so the
 // sine is the default NaN and the cosine 0x7FF8000000000000.
+//
+// Layout for speed (the bits are those of the table above in every case):
+// below B the kernels run inline in the export, which needs no stack frame;
+// up to 1647100 the reduction runs inline in an out-of-line path per export,
+// with a branch on n & 1 (n is known early there); from 1647100 on, and for
+// infinities and NaNs, one shared path evaluates both kernels after the long
+// reduction and picks by masks, as n is known only at its end.
 #include <emmintrin.h>
 
 #include <cstdint>
