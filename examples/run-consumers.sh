@@ -41,7 +41,10 @@ readelf -d "$libdir/libvesk.so.1" | grep -q 'SONAME.*\[libvesk.so.1\]' || fail "
 ! readelf -d "$libdir/libvesk.so.1" | grep -q 'NEEDED.*libstdc++' || fail "libvesk.so needs libstdc++"
 for host in libvok.so libku.so; do
   [[ ! -e $libdir/$host ]] || fail "$host installed on the library path"
+  [[ -f $libdir/vesk/standin/$host ]] || fail "the tool's private $host is missing"
 done
+readelf -d "$prefix/bin/vesk" | grep -qE 'RUNPATH.*\[\$ORIGIN/[^:]+:\$ORIGIN/[^:]+/vesk/standin\]' ||
+  fail "the tool's RUNPATH is not \$ORIGIN/../lib:\$ORIGIN/../lib/vesk/standin"
 [[ -f $prefix/include/vesk.h && -f $libdir/pkgconfig/vesk.pc && -f $libdir/cmake/vesk/veskConfigVersion.cmake ]] ||
   fail "header, vesk.pc or the CMake package missing"
 echo "layout ok: $(cd "$prefix" && find . -type f -o -type l | sort | tr '\n' ' ')"
@@ -49,7 +52,9 @@ echo "layout ok: $(cd "$prefix" && find . -type f -o -type l | sort | tr '\n' ' 
 step "C example through pkg-config"
 PKG_CONFIG_PATH=$libdir/pkgconfig make -s -C "$root/examples/c" OUT="$work" CC="${CC:-cc}"
 ldd "$work/example" | grep -q "libvesk.so.1 => $libdir/" || fail "the C example does not load the installed libvesk"
-"$work/example"
+VESK_STANDIN_HOST_TRACE=1 "$work/example" 2>"$work/trace"
+cat "$work/trace"
+grep -q 'kuCreateString_800(.*"vesk-example:note")' "$work/trace" || fail "the bridge call did not reach the host"
 
 step "C++ example through find_package"
 cmake -S "$root/examples/cpp" -B "$work/cpp" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
@@ -60,6 +65,9 @@ ldd "$work/cpp/example" | grep -q "libvesk.so.1 => $libdir/" || fail "the C++ ex
 step "installed tool, with no host libraries on the path"
 out=$(env -u LD_LIBRARY_PATH "$prefix/bin/vesk" exp 1)
 [[ $out == "2.7182818284590455 0x4005BF0A8B14576A" ]] || fail "vesk exp 1 printed: $out"
+echo "$out"
+out=$(env -u LD_LIBRARY_PATH "$prefix/bin/vesk" diag E:x 1)
+[[ $out == *'"warning") -> 0' ]] || fail "vesk diag E:x 1 printed: $out"
 echo "$out"
 
 step "all consumers passed"

@@ -63,6 +63,15 @@ constexpr double copy_sign(double m, double s) {
   return _mm_cvtsd_f64(_mm_or_pd(_mm_andnot_pd(mask, _mm_set_sd(m)), _mm_and_pd(mask, _mm_set_sd(s))));
 }
 
+// x with its low word cleared, in the vector register where x already is: on
+// the long dependency chains of power a round trip through a general register
+// costs more than the operation itself.
+constexpr double clear_low_word(double x) {
+  if (std::is_constant_evaluated()) return from_bits(to_bits(x) & 0xFFFFFFFF00000000u);
+  const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, static_cast<int64_t>(0xFFFFFFFF00000000u)));
+  return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(x), mask));
+}
+
 // v when a < b (an IEEE comparison, false with a NaN), +0.0 otherwise: the
 // comparison's all-ones or all-zeros mask applied to v's bits, with no branch.
 inline double select_if_less(double a, double b, double v) {

@@ -40,8 +40,6 @@ constexpr double ovt = from_bits(0x3C971547652B82FE);  // 8.0085662595372944372e
 constexpr double inv_ln2_h = from_bits(0x3FF7154760000000);  // 1.44269502162933349609e+00, 24 bits
 constexpr double inv_ln2_l = from_bits(0x3E54AE0BF85DDF44);  // 1.92596299112661746887e-08
 
-constexpr double cleared_low(double v) { return with_low_word(v, 0); }
-
 }  // namespace
 
 Log2Parts scalar_PowLog2(double ax) {
@@ -71,7 +69,7 @@ Log2Parts scalar_PowLog2(double ax) {
   double u = ax - bp[k];
   double v = 1.0 / (ax + bp[k]);
   const double ss = u * v;
-  const double s_h = cleared_low(ss);
+  const double s_h = clear_low_word(ss);
   // t_h: ax + b to 21 bits, built on the high word.
   double t_h = from_words(static_cast<uint32_t>(((ix >> 1) | 0x20000000) + 0x00080000 + (k << 18)), 0);
   double t_l = ax - (t_h - bp[k]);
@@ -81,19 +79,19 @@ Log2Parts scalar_PowLog2(double ax) {
   double r = (s2 * s2) * (L1 + s2 * (L2 + s2 * (L3 + s2 * (L4 + s2 * (L5 + s2 * L6)))));
   r = r + (s_l * (s_h + ss));
   s2 = s_h * s_h;
-  t_h = cleared_low((3.0 + s2) + r);
+  t_h = clear_low_word((3.0 + s2) + r);
   t_l = r - ((t_h - 3.0) - s2);
 
   // log2(ax / b) = cp (s (3 + s^2 + r)), all in two parts.
   u = s_h * t_h;
   v = (s_l * t_h) + (t_l * ss);
-  const double p_h = cleared_low(u + v);
+  const double p_h = clear_low_word(u + v);
   const double p_l = v - (p_h - u);
   const double z_h = cp_h * p_h;  // exact
   const double z_l = ((cp_l * p_h) + (p_l * cp)) + dp_l[k];
 
   const double t = static_cast<double>(n);
-  const double t1 = cleared_low(((z_h + z_l) + dp_h[k]) + t);
+  const double t1 = clear_low_word(((z_h + z_l) + dp_h[k]) + t);
   const double t2 = z_l - (((t1 - t) - dp_h[k]) - z_h);
   return {t1, t2};
 }
@@ -103,14 +101,14 @@ Log2Parts scalar_PowLog2NearOne(double ax) {
   const double w = (t * t) * (0.5 - (t * (third - (t * 0.25))));
   const double u = inv_ln2_h * t;
   const double v = (t * inv_ln2_l) - (w * inv_ln2);
-  const double t1 = cleared_low(u + v);
+  const double t1 = clear_low_word(u + v);
   const double t2 = v - (t1 - u);
   return {t1, t2};
 }
 
 double scalar_PowExp2(double y, double t1, double t2, double s) {
   // y log2|x| as p_h + p_l; p_h is exact: y1 and t1 have 21 significant bits each.
-  const double y1 = cleared_low(y);
+  const double y1 = clear_low_word(y);
   const double p_l = ((y - y1) * t1) + (y * t2);
   double p_h = y1 * t1;
   double z = p_l + p_h;
@@ -139,7 +137,7 @@ double scalar_PowExp2(double y, double t1, double t2, double s) {
   }
 
   // 2^(p_h + p_l) = e^(z + w), the fraction times ln2 in two parts.
-  const double t = cleared_low(p_l + p_h);
+  const double t = clear_low_word(p_l + p_h);
   const double u = t * lg2_h;  // exact
   const double v = ((p_l - (t - p_h)) * lg2) + (t * lg2_l);
   z = u + v;
@@ -148,10 +146,9 @@ double scalar_PowExp2(double y, double t1, double t2, double s) {
   const double r = ((z * c) / (c - 2.0)) - (w + (z * w));
   z = 1.0 - (r - z);  // in [0.70, 1.42]
 
-  const int32_t hz = high_word(z);
-  const int32_t scaled = static_cast<int32_t>(static_cast<uint32_t>(hz) + (static_cast<uint32_t>(n) << 20));
-  if (scaled > 0x000FFFFF) [[likely]]
-    z = with_high_word(z, static_cast<uint32_t>(scaled));
+  const uint32_t n_field = static_cast<uint32_t>(n) << 20;
+  if (static_cast<int32_t>(static_cast<uint32_t>(high_word(z)) + n_field) > 0x000FFFFF) [[likely]]
+    z = add_to_high_word(z, n_field);
   else
     z = scalar_ScaleByPow2(z, n);  // subnormal or zero: one rounding
   return s * z;

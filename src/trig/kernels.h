@@ -79,9 +79,13 @@ inline double scalar_KernelSin(double x, double y, int32_t iy) {
   return x - p;
 }
 
-// cos(x + y).
-inline double scalar_KernelCos(double x, double y) {
-  using namespace kernel;
+namespace kernel {
+
+// cos(x + y); with kTail false, y is zero and x y is not formed: z r - x 0 is
+// z r exactly (z r > 0 from 2^-27 on, and x 0 is a zero), so the bits are
+// those of the kernel with y = 0.
+template <bool kTail>
+inline double cos_of(double x, double y) {
   const double ax = clear_sign(x);
   if (ax < tiny) return one;
   const double z = x * x;
@@ -96,17 +100,25 @@ inline double scalar_KernelCos(double x, double y) {
   r = z * r;
   r = C1 + r;
   r = z * r;
-  const double w = (z * r) - (x * y);  // = z r exactly when y = 0
+  const double w = kTail ? (z * r) - (x * y) : z * r;
   const double hz = half * z;
   if (ax < cos_first_end) return one - (hz - w);
-  // On the whole value: |x| with high word 0x3FE90000 and a nonzero low word
-  // is above 0.78125 and takes qx = 0.28125; 0.78125 itself does not.
+  // On the whole value: an |x| with high word 0x3FE90000 and a nonzero low
+  // word is above 0.78125 and takes qx = 0.28125; 0.78125 itself does not.
   // Otherwise qx is |x| cut to its high word, over 4: exact, and so is 1 - qx.
+  // (A NaN fails both comparisons and takes the product, which keeps it.)
   const double qx = (ax > cos_second_from) ? qx_second : with_low_word(ax, 0) * quarter;
   const double a = one - qx;
   double p = hz - qx;
   p = p - w;
   return a - p;
 }
+
+}  // namespace kernel
+
+// cos(x + y).
+inline double scalar_KernelCos(double x, double y) { return kernel::cos_of<true>(x, y); }
+// cos(x), the kernel with y = 0 (the exports below B).
+inline double scalar_KernelCos(double x) { return kernel::cos_of<false>(x, 0.0); }
 
 }  // namespace vesk

@@ -161,8 +161,68 @@ TEST(ToolSingle, HelpAndList) {
   EXPECT_EQ(0, list.status);
   for (const char* name : {"vesk_scalar_getPi", "vesk_scalar_Exp", "vesk_scalar_Log", "vesk_scalar_Power",
                            "vesk_scalar_Sqrt", "vesk_scalar_Sin", "vesk_scalar_Cos", "vesk_scalar_SinCos",
-                           "vesk_scalar_Atan", "vesk_scalar_Abs", "vesk_scalar_Floor", "vesk_scalar_Mod"})
+                           "vesk_scalar_Atan", "vesk_scalar_Abs", "vesk_scalar_Floor", "vesk_scalar_Mod",
+                           "vokTalvoErrMsg"})
     EXPECT_NE(std::string::npos, list.out.find(name)) << name;
+}
+
+// The bridge through the stand-in host: the calls it made, in order, with the
+// host values and handle arrays named by first appearance.
+TEST(ToolDiag, ShowsWhatTheBridgeSent) {
+  const std::string message =
+      "kuCreateString_800(\"E:bad\") -> h1; vokCallCorvane_800(1, a1, 1, a2=[h1], \"message\") -> 0, a1[0]=h2";
+  const struct {
+    const char* args;
+    std::string output;
+  } cases[] = {
+      // The message object goes, unexamined, into the raise as its only argument.
+      {"diag E:bad 0", "status 0  host: " + message + "; vokCallCorvane_800(0, NULL, 1, a1=[h2], \"error\") -> 0\n"},
+      {"diag E:bad 1", "status 0  host: " + message + "; vokCallCorvane_800(0, NULL, 1, a1=[h2], \"warning\") -> 0\n"},
+      // Other kinds make the message and raise nothing.
+      {"diag E:bad 2", "status 0  host: " + message + "\n"},
+      {"diag E:bad -1", "status 0  host: " + message + "\n"},
+      {"vokTalvoErrMsg 'E:bad' +0",
+       "status 0  host: " + message + "; vokCallCorvane_800(0, NULL, 1, a1=[h2], \"error\") -> 0\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(c.output, r.out) << "vesk " << c.args;
+    EXPECT_EQ(0, r.status) << "vesk " << c.args << "\n" << r.err;
+  }
+  // In a batch each call starts from a fresh host log.
+  const Outcome b = run("-b", "diag A 1\nexp 0\ndiag B 5\ndiag C\n");
+  EXPECT_EQ(1, b.status);
+  const auto out = lines(b.out);
+  ASSERT_EQ(4u, out.size()) << b.out;
+  EXPECT_EQ(0u, out[0].find("status 0  host: kuCreateString_800(\"A\") -> h1;")) << out[0];
+  EXPECT_NE(std::string::npos, out[0].find("\"warning\""));
+  EXPECT_EQ("1 0x3FF0000000000000", out[1]);
+  EXPECT_EQ("status 0  host: kuCreateString_800(\"B\") -> h1; vokCallCorvane_800(1, a1, 1, a2=[h1], \"message\") -> 0, "
+            "a1[0]=h2", out[2]);
+  EXPECT_EQ("error", out[3]);
+  EXPECT_EQ("vesk: <stdin>:4: diag takes 2 arguments, got 1\n", b.err);
+}
+
+TEST(ToolDiag, KindMustBeA32BitInteger) {
+  for (const char* kind : {"1.0", "x", "2147483648", "0x1"}) {
+    const Outcome r = run(std::string("diag E ") + kind);
+    EXPECT_EQ(1, r.status) << kind;
+    EXPECT_EQ("", r.out) << kind;
+    EXPECT_NE(std::string::npos, r.err.find("diag: kind")) << r.err;
+  }
+}
+
+TEST(ToolDiag, MachineReadable) {
+  EXPECT_EQ(
+      "{\"line\":1,\"function\":\"diag\",\"args\":[\"q\\\"x\",1],\"status\":0,\"host\":\"kuCreateString_800(\\\"q\\\"x\\\") -> h1; "
+      "vokCallCorvane_800(1, a1, 1, a2=[h1], \\\"message\\\") -> 0, a1[0]=h2; "
+      "vokCallCorvane_800(0, NULL, 1, a1=[h2], \\\"warning\\\") -> 0\"}\n",
+      run("-f json diag 'q\"x' 1").out);
+  EXPECT_EQ(
+      "line,function,x,y,value,bits,value2,bits2,host,error\n"
+      "1,diag,\"a,b\",7,0,,,,\"kuCreateString_800(\"\"a,b\"\") -> h1; vokCallCorvane_800(1, a1, 1, a2=[h1], "
+      "\"\"message\"\") -> 0, a1[0]=h2\",\n",
+      run("-f csv diag a,b 7").out);
 }
 
 TEST(ToolCompare, ShowsTheCLibraryAndTheDistance) {
@@ -264,20 +324,20 @@ TEST(ToolFormats, CsvRows) {
   const Outcome r = run("-b -f csv", "exp 1\nfoo\nsqrt -1\n");
   EXPECT_EQ(1, r.status);
   EXPECT_EQ(
-      "line,function,x,y,value,bits,value2,bits2,error\n"
-      "1,exp,0x3FF0000000000000,,2.7182818284590455,0x4005BF0A8B14576A,,,\n"
-      "2,,,,,,,,\"unknown function \"\"foo\"\" (vesk --list shows them)\"\n"
-      "3,sqrt,0xBFF0000000000000,,-nan,0xFFF8000000000000,,,\n",
+      "line,function,x,y,value,bits,value2,bits2,host,error\n"
+      "1,exp,0x3FF0000000000000,,2.7182818284590455,0x4005BF0A8B14576A,,,,\n"
+      "2,,,,,,,,,\"unknown function \"\"foo\"\" (vesk --list shows them)\"\n"
+      "3,sqrt,0xBFF0000000000000,,-nan,0xFFF8000000000000,,,,\n",
       r.out);
   EXPECT_EQ(
-      "line,function,x,y,value,bits,value2,bits2,error\n"
-      "1,sincos,0x8000000000000000,,-0,0x8000000000000000,1,0x3FF0000000000000,\n"
-      "2,pow,0x4000000000000000,0x4024000000000000,1024,0x4090000000000000,,,\n",
+      "line,function,x,y,value,bits,value2,bits2,host,error\n"
+      "1,sincos,0x8000000000000000,,-0,0x8000000000000000,1,0x3FF0000000000000,,\n"
+      "2,pow,0x4000000000000000,0x4024000000000000,1024,0x4090000000000000,,,,\n",
       run("-b -f csv", "sincos -0\npow 2 10\n").out);
   const Outcome c = run("-c --format=csv floor -0x1.4p+1");
   EXPECT_EQ(
-      "line,function,x,y,value,bits,value2,bits2,libm,libm_bits,ulps,libm2,libm_bits2,ulps2,error\n"
-      "1,floor,0xC004000000000000,,-3,0xC008000000000000,,,-3,0xC008000000000000,0,,,,\n",
+      "line,function,x,y,value,bits,value2,bits2,libm,libm_bits,ulps,libm2,libm_bits2,ulps2,host,error\n"
+      "1,floor,0xC004000000000000,,-3,0xC008000000000000,,,-3,0xC008000000000000,0,,,,,\n",
       c.out);
 }
 

@@ -1,0 +1,16 @@
+# Fails unless the shared library LIBRARY records libvok.so and libku.so as
+# needed (the bridge must bind to the host's own libraries in a host process)
+# and does not need the C++ runtime.  Run: cmake -DLIBRARY=... -P needed_libraries.cmake
+execute_process(COMMAND readelf -d ${LIBRARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "readelf -d ${LIBRARY} failed")
+endif()
+foreach(library libvok.so libku.so)
+  if(NOT dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[${library}\\]")
+    message(FATAL_ERROR "${LIBRARY} does not record ${library} as needed:\n${dynamic}")
+  endif()
+endforeach()
+if(dynamic MATCHES "\\[libstdc\\+\\+")
+  message(FATAL_ERROR "${LIBRARY} needs the C++ runtime:\n${dynamic}")
+endif()
+message(STATUS "${LIBRARY} needs libvok.so and libku.so")
