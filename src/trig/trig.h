@@ -29,6 +29,13 @@ inline int32_t scalar_ReduceHalfPi(double x, double* y);
 // scalar_ReduceHalfPi for |x| >= 1647100, infinities and NaNs.
 int32_t scalar_ReduceHalfPiRare(double x, double* y);
 
+// y0 + y1, returned in two registers.
+struct Remainder {
+  double y0, y1;
+};
+// scalar_ReduceHalfPi for finite |x| >= 1647100: the remainder, and n in *n.
+Remainder scalar_ReduceHalfPiHuge(double x, int32_t* n);
+
 // Reduces the huge argument X = sum x[i] 2^(e0 - 24 i), i < nx, by pi/2: writes
 // the two-double remainder of X - N pi/2 to y and returns N & 7, N the integer
 // nearest X 2/pi.  Each x[i] is an integer in [0, 2^24), x[0] >= 2^23 and

@@ -11,5 +11,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
 cmake --build "$build" -j "${JOBS:-2}" --target vesk vesk_threads_test
-TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}" "$build/tests/threads/vesk_threads_test" "$build/src/libvesk.so"
+test=$build/tests/threads/vesk_threads_test
+# First the sanitizer must catch a deliberate race, or its silence means nothing.
+if TSAN_OPTIONS="exitcode=66" "$test" --race >/dev/null 2>&1; then
+  echo "ThreadSanitizer did not report the deliberate race: the check is not working"; exit 1
+fi
+echo "ThreadSanitizer reports the deliberate race, as it must"
+TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}" "$test" "$build/src/libvesk.so"
 echo "ThreadSanitizer: no data race reported"

@@ -14,7 +14,23 @@
 #include "vector_set.h"
 #include "vesk_exports.h"
 
+namespace {
+// For the sanitizer's own check: two threads write one object unguarded.
+long g_shared = 0;
+int race() {
+  std::thread a([] { for (int i = 0; i < 1000; ++i) g_shared = g_shared + 1; });
+  std::thread b([] { for (int i = 0; i < 1000; ++i) g_shared = g_shared + 1; });
+  a.join();
+  b.join();
+  std::printf("raced: %ld\n", g_shared);
+  return 0;
+}
+}  // namespace
+
+// Usage: vesk_threads_test [LIBRARY]   or   vesk_threads_test --race (a
+// deliberate data race, which ThreadSanitizer must report)
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--race") return race();
   const vesk_verify::Exports e = vesk_verify::load_from_args_or_exit(argc, argv);
   const auto v = vesk_verify::make_vector_set(20000, 7);
   const size_t n = vesk_verify::result_count(e, v);

@@ -81,6 +81,7 @@ struct Difference {
 
 struct Stats {
   uint64_t compared = 0, differ = 0, skipped = 0, by_rule = 0;
+  uint64_t window = 0, window_java_differs = 0;  // decided by the cosine-kernel window rule
   std::vector<Difference> first;
 };
 
@@ -196,8 +197,17 @@ void Campaign::check(size_t fn, const Batch& b, size_t i, const std::vector<std:
   if (name == "exp") return record(st, x, 0, expect_exp(x, ref[0][i]), bits(ex_.Exp(xv)));
   if (name == "log") return record(st, x, 0, expect_log(x, ref[0][i]), bits(ex_.Log(xv)));
   if (name == "atan") return record(st, x, 0, expect_atan(x, ref[0][i]), bits(ex_.Atan(xv)));
-  if (name == "sin") return record(st, x, 0, expect_sincos(x, false, ref[0][i]), bits(ex_.Sin(xv)));
-  if (name == "cos") return record(st, x, 0, expect_sincos(x, true, ref[0][i]), bits(ex_.Cos(xv)));
+  // The window rule, and how often StrictMath's kernel gives other bits there.
+  auto trig = [&st](uint64_t xb, bool cosine, uint64_t java) {
+    const Expected e = expect_sincos(xb, cosine, java);
+    if (e.source == Source::kModel) {
+      ++st.window;
+      st.window_java_differs += e.bits != java;
+    }
+    return e;
+  };
+  if (name == "sin") return record(st, x, 0, trig(x, false, ref[0][i]), bits(ex_.Sin(xv)));
+  if (name == "cos") return record(st, x, 0, trig(x, true, ref[0][i]), bits(ex_.Cos(xv)));
   if (name == "sqrt") return record(st, x, 0, expect_sqrt(x), bits(ex_.Sqrt(xv)));
   if (name == "floor") return record(st, x, 0, expect_floor(x), bits(ex_.Floor(xv)));
   if (name == "abs") return record(st, x, 0, expect_abs(x), bits(ex_.Abs(xv)));
@@ -206,8 +216,8 @@ void Campaign::check(size_t fn, const Batch& b, size_t i, const std::vector<std:
   if (name == "sincos") {
     double s = 0, c = 0;
     ex_.SinCos(xv, &s, &c);
-    record(st, x, 0, expect_sincos(x, false, ref[0][i]), bits(s), "sine");
-    record(st, x, 0, expect_sincos(x, true, ref[1][i]), bits(c), "cosine");
+    record(st, x, 0, trig(x, false, ref[0][i]), bits(s), "sine");
+    record(st, x, 0, trig(x, true, ref[1][i]), bits(c), "cosine");
     // and exactly the bits of the single functions, where they are exported
     if (ex_.Sin != nullptr) record(st, x, 0, {bits(ex_.Sin(xv)), Source::kRule}, bits(s), "sine vs Sin");
     if (ex_.Cos != nullptr) record(st, x, 0, {bits(ex_.Cos(xv)), Source::kRule}, bits(c), "cosine vs Cos");
@@ -252,6 +262,8 @@ void Campaign::worker() {
     s.differ += local.differ;
     s.skipped += local.skipped;
     s.by_rule += local.by_rule;
+    s.window += local.window;
+    s.window_java_differs += local.window_java_differs;
     for (auto& d : local.first)
       if (s.first.size() < static_cast<size_t>(opt_.show)) s.first.push_back(std::move(d));
   }
@@ -299,10 +311,19 @@ void Campaign::report() {
       sum.differ += s.differ;
       sum.skipped += s.skipped;
       sum.by_rule += s.by_rule;
+      sum.window += s.window;
+      sum.window_java_differs += s.window_java_differs;
     }
     std::printf("%-7s %-44s %12" PRIu64 " %8" PRIu64 " %9" PRIu64 " %9" PRIu64 "\n", kFunctions[fi].name, "(all)",
                 sum.compared, sum.differ, sum.by_rule, sum.skipped);
     differ += sum.differ;
+    if (sum.window != 0)
+      std::printf("%-7s cosine kernel window (reduced |x| with high word 0x3FE90000, low word not 0): %" PRIu64
+                  " results by the library's rule, StrictMath differs on %" PRIu64 " of them\n",
+                  kFunctions[fi].name, sum.window, sum.window_java_differs);
+    if (sum.skipped != 0)
+      std::printf("%-7s skipped: %" PRIu64 " huge arguments whose remainder may lie in that window\n", kFunctions[fi].name,
+                  sum.skipped);
   }
   for (size_t fi : fns_)
     for (size_t ri = 0; ri < ranges_[fi].size(); ++ri)

@@ -259,6 +259,20 @@ std::vector<Range> pow_ranges(bool long_mode) {
                          b.add(x, bits(y));
                        }
                      }));
+  // Exact powers of two at the ends of the range: z = y log2 x is exactly
+  // 1024, -1074, -1075 or just inside.
+  Batch p2;
+  for (int k = 1; k <= 16; ++k)
+    for (double z : {1024.0, 1023.0, -1022.0, -1074.0, -1075.0, -1074.5, -1022.5, 1023.9999999999999})
+      for (int s : {1, -1}) {
+        const double x = std::ldexp(1.0, s * k);
+        const double y = z / (s * k);
+        p2.add(bits(x), bits(y));
+        p2.add(bits(-x), bits(y));
+        p2.add(bits(x), bits(y) + 1);
+        p2.add(bits(x), bits(y) - 1);
+      }
+  rs.push_back(fixed("powers of two at the range ends", std::move(p2)));
   rs.push_back(drawn("bases near 1, huge exponents", 20000 * scale, [](Rng& r, size_t n, Batch& b) {
     for (size_t i = 0; i < n; ++i) {
       const int64_t d = static_cast<int64_t>(r() % (uint64_t{1} << (r() % 34))) * ((r() & 1) ? 1 : -1);
@@ -277,6 +291,7 @@ std::vector<Range> pow_ranges(bool long_mode) {
   // exponents.
   const std::vector<uint64_t> ty = {0x41E0000000000000, 0x41E0000100000000, 0x43F0000000000000,
                                     0x43F0000100000000, 0x4340000000000000, 0x4330000000000000,
+                                    0x4140000000000000, 0x4130000000000000,
                                     0x3FF0000000000000, 0x3FE0000000000000, 0x4000000000000000};
   const std::vector<uint64_t> tx = {0x3FEFFFFF00000000, 0x3FF0000000000000, 0x3FF0000100000000,
                                     0x3FF3988E00000000, 0x3FF3988F00000000, 0x3FFBB67900000000,
@@ -370,11 +385,14 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
     rs.push_back(drawn("near overflow", 10000 * scale, uniform_in(709.0, 709.8)));
     rs.push_back(drawn("small arguments", 10000 * scale, binades(1023 - 40, 1023)));
   } else if (fn == "log") {
-    rs.push_back(fixed("thresholds", dense({0x3FF0000000000000, 0x3FF6A09C00000000, 0x3FF6147A00000000,
-                                            0x3FF6B85100000000, 0x3FF6B85200000000, 0x3FEFFFFE00000000,
-                                            0x3FF0000300000000, 0x0010000000000000, 0x3FE6A09C00000000,
-                                            0x7FEFFFFFFFFFFFFF},
-                                           k)));
+    // The significand tests (near 1, the sqrt(2) split, the hfsq window)
+    // look at the top fraction bits only, so they recur in every binade.
+    std::vector<uint64_t> t = {0x0010000000000000, 0x7FEFFFFFFFFFFFFF};
+    for (uint64_t e : {0x001ull, 0x3FEull, 0x3FFull, 0x400ull, 0x433ull, 0x7FEull})
+      for (uint64_t m : {0x0000000000000ull, 0x0000300000000ull, 0xFFFFE00000000ull, 0x6A09C00000000ull,
+                         0x6147A00000000ull, 0x6B85100000000ull, 0x6B85200000000ull})
+        t.push_back((e << 52) | m);
+    rs.push_back(fixed("thresholds", dense(t, long_mode ? k / 4 : k / 2)));
     rs.push_back(drawn("positive, every binade", 40000 * scale, [](Rng& r, size_t n, Batch& b) {
       for (size_t i = 0; i < n; ++i) b.add(any_binade(r, 0, 2046) & kMag);
     }));
@@ -398,8 +416,20 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
     rs.push_back(drawn("|x| < 8", 30000 * scale, uniform_in(-8.0, 8.0)));
     rs.push_back(drawn("medium range", 30000 * scale, uniform_in(-1647100.0, 1647100.0)));
     rs.push_back(drawn("huge range", 30000 * scale, binades(1023 + 20, 2046)));
+    // |x| or a reduced argument in the cosine kernel's window (high word
+    // 0x3FE90000): the argument itself, or that plus a multiple of pi/2 in the
+    // small and medium ranges.
     rs.push_back(drawn("cosine kernel window", 5000 * scale, [](Rng& r, size_t n, Batch& b) {
-      for (size_t i = 0; i < n; ++i) b.add(with_sign(r, 0x3FE9000000000000 + (r() & 0xFFFFFFFF)));
+      for (size_t i = 0; i < n; ++i) {
+        const uint64_t w = 0x3FE9000000000000 + (r() & 0xFFFFFFFF);
+        if (r() & 1) {
+          b.add(with_sign(r, w));
+        } else {
+          const double m = static_cast<double>(1 + r() % (uint64_t{1} << (r() % 21)));
+          const double sgn = (r() & 1) ? 1.0 : -1.0;
+          b.add(with_sign(r, bits(m * 1.5707963267948966 + sgn * val(w))));
+        }
+      }
     }));
   } else if (fn == "atan") {
     rs.push_back(fixed("thresholds", dense({0x3E20000000000000, 0x3FDC000000000000, 0x3FE6000000000000,

@@ -1,6 +1,7 @@
 #include "vesk_exports.h"
 
 #include <dlfcn.h>
+#include <xmmintrin.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,16 @@ void for_each_slot(E& e, F f) {
 }  // namespace
 
 bool load_exports(const std::string& path, Exports* out, std::string* error) {
+  // The library's bits assume the default environment: round to nearest,
+  // subnormals neither flushed nor treated as zero.
+  const unsigned csr = _mm_getcsr();
+  if ((csr & 0x8040u) != 0 || (csr & 0x6000u) != 0) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "this process runs with MXCSR 0x%04X (flush-to-zero, denormals-are-zero or a "
+                  "rounding mode other than nearest): results would not be the library's", csr);
+    *error = buf;
+    return false;
+  }
   void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (h == nullptr) {
     const char* why = dlerror();

@@ -38,7 +38,7 @@ g++ -std=c++20 -O2 -Itools/exports -DVESK_LIBRARY_PATH='""' -rdynamic \
 
 status=0
 for lib in "${libs[@]}"; do
-  objs=$(find "$(dirname "$lib")/CMakeFiles" -name '*.o' | tr '\n' ';')
+  objs=$(find "$(dirname "$lib")" -path '*/vesk_core.dir/*.o' -o -path '*/vesk_host.dir/*.o' | tr '\n' ';')
   if ! out=$(tests/abi/abi_guard.sh "$lib" "$objs"); then
     echo "$out" | grep -E 'FAIL' | sed "s|^|$lib: |"
     status=1
