@@ -36,14 +36,17 @@ step "layout"
 [[ -L $libdir/libvesk.so && -L $libdir/libvesk.so.1 && -f $libdir/libvesk.so.1.0.0 ]] ||
   fail "libvesk.so -> libvesk.so.1 -> libvesk.so.1.0.0 links missing"
 [[ $(readlink "$libdir/libvesk.so.1") == libvesk.so.1.0.0 ]] || fail "libvesk.so.1 points elsewhere"
-readelf -d "$libdir/libvesk.so.1" | grep -q 'SONAME.*\[libvesk.so.1\]' || fail "SONAME is not libvesk.so.1"
-! readelf -d "$libdir/libvesk.so.1" | grep -qE 'RUNPATH|RPATH' || fail "libvesk.so has a RUNPATH"
-! readelf -d "$libdir/libvesk.so.1" | grep -q 'NEEDED.*libstdc++' || fail "libvesk.so needs libstdc++"
+# Whole outputs into variables: with pipefail, "readelf | grep -q" can fail
+# when grep stops reading early.
+dynamic=$(readelf -d "$libdir/libvesk.so.1")
+grep -q 'SONAME.*\[libvesk.so.1\]' <<<"$dynamic" || fail "SONAME is not libvesk.so.1"
+! grep -qE 'RUNPATH|RPATH' <<<"$dynamic" || fail "libvesk.so has a RUNPATH"
+! grep -q 'NEEDED.*libstdc++' <<<"$dynamic" || fail "libvesk.so needs libstdc++"
 for host in libvok.so libku.so; do
   [[ ! -e $libdir/$host ]] || fail "$host installed on the library path"
   [[ -f $libdir/vesk/standin/$host ]] || fail "the tool's private $host is missing"
 done
-readelf -d "$prefix/bin/vesk" | grep -qE 'RUNPATH.*\[\$ORIGIN/[^:]+:\$ORIGIN/[^:]+/vesk/standin\]' ||
+grep -qE 'RUNPATH.*\[\$ORIGIN/[^:]+:\$ORIGIN/[^:]+/vesk/standin\]' <<<"$(readelf -d "$prefix/bin/vesk")" ||
   fail "the tool's RUNPATH is not \$ORIGIN/../lib:\$ORIGIN/../lib/vesk/standin"
 [[ -f $prefix/include/vesk.h && -f $libdir/pkgconfig/vesk.pc && -f $libdir/cmake/vesk/veskConfigVersion.cmake ]] ||
   fail "header, vesk.pc or the CMake package missing"
@@ -51,7 +54,7 @@ echo "layout ok: $(cd "$prefix" && find . -type f -o -type l | sort | tr '\n' ' 
 
 step "C example through pkg-config"
 PKG_CONFIG_PATH=$libdir/pkgconfig make -s -C "$root/examples/c" OUT="$work" CC="${CC:-cc}"
-ldd "$work/example" | grep -q "libvesk.so.1 => $libdir/" || fail "the C example does not load the installed libvesk"
+grep -q "libvesk.so.1 => $libdir/" <<<"$(ldd "$work/example")" || fail "the C example does not load the installed libvesk"
 VESK_STANDIN_HOST_TRACE=1 "$work/example" 2>"$work/trace"
 cat "$work/trace"
 grep -q 'kuCreateString_800(.*"vesk-example:note")' "$work/trace" || fail "the bridge call did not reach the host"
@@ -59,7 +62,7 @@ grep -q 'kuCreateString_800(.*"vesk-example:note")' "$work/trace" || fail "the b
 step "C++ example through find_package"
 cmake -S "$root/examples/cpp" -B "$work/cpp" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cpp" >/dev/null
-ldd "$work/cpp/example" | grep -q "libvesk.so.1 => $libdir/" || fail "the C++ example does not load the installed libvesk"
+grep -q "libvesk.so.1 => $libdir/" <<<"$(ldd "$work/cpp/example")" || fail "the C++ example does not load the installed libvesk"
 "$work/cpp/example"
 
 step "installed tool, with no host libraries on the path"

@@ -257,7 +257,7 @@ TEST(ToolBatch, OneLinePerInputAndErrorsNeverStopIt) {
       "abs 1.2.3\n"
       "abs 0xFFF0000000000001\r\n"  // CRLF
       "floor -2.5";                  // no final newline
-  const Outcome r = run("--batch", input);
+  const Outcome r = run("--batch -", input);
   EXPECT_EQ(1, r.status);
   const auto out = lines(r.out);
   ASSERT_EQ(7u, out.size()) << r.out;
