@@ -55,7 +55,6 @@ extern const double kPiOverTwoChunks[8] = {
 
 namespace {
 
-
 constexpr int32_t jk = 4;  // first pass: q[0] .. q[jk]
 constexpr int32_t jp = 4;  // chunks of pi/2 in the final product
 
@@ -79,9 +78,9 @@ static_assert(kMaxJv + kMaxJz < kTableSize, "kTwoOverPi[jv + jz]");
 inline double pow2(int32_t k) { return from_words(static_cast<uint32_t>(k + 1023) << 20, 0); }
 static_assert(-27 - 24 * (kMaxJz - jk + 1) - 24 * (kMaxJz + 1) >= -1022);
 
-// One partial product: the sum over j of x[j] f[jx + i - j], exact.
-// The sum starts from 0.0 + the first product, which is that product: no
-// product here is negative, so none is -0.
+// One partial product: the sum over j of x[j] f[jx + i - j], exact.  It starts
+// from 0.0 + the first product, which is that product: no product here is
+// negative, so none is -0.
 inline double partial_product(const double* x, const double* f, int32_t jx, int32_t i) {
   double fw = x[0] * f[jx + i];
   for (int32_t j = 1; j <= jx; ++j) fw = fw + (x[j] * f[jx + i - j]);
@@ -115,8 +114,6 @@ inline double partial_product(const double* x, const double* f, int32_t jx, int3
   for (int32_t i = 1; i <= jz; ++i) fw = fw + fq[i];
   y[1] = (ih == 0) ? fw : -fw;
 }
-
-}  // namespace
 
 // The routine itself; inline into both entry points below, so that the one
 // the sine and cosine use keeps its remainder in registers.
@@ -250,6 +247,8 @@ inline double partial_product(const double* x, const double* f, int32_t jx, int3
   }
   return n & 7;
 }
+
+}  // namespace
 
 int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t nx) {
   return reduce_large(x, y, e0, nx);
