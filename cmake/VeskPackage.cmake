@@ -14,7 +14,6 @@ set(CPACK_PACKAGE_NAME vesk)
 set(CPACK_PACKAGE_VENDOR "vesk maintainers")
 set(CPACK_PACKAGE_CONTACT "vesk maintainers <maintainers@users.noreply.c-seed-c9a42de4.example>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -57,5 +56,9 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 # A shlibs file, so that packages built against libvesk1 get their dependency.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+
+# cpack --config CPackSourceConfig.cmake: the sources without build trees.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git" "/build/" "/\\.cache/")
 
 include(CPack)
