@@ -16,6 +16,12 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "${JOBS:-2}" --target vesk_fuzz
 mkdir -p "$build/corpus"
 cd "$build"
-./fuzz/vesk_fuzz -max_total_time="$seconds" -print_final_stats=1 -max_len=16 corpus ../../fuzz/corpus 2>&1 |
-  grep -vE '^#[0-9]+\s+(NEW|REDUCE|pulse)' || true
-test "${PIPESTATUS[0]}" -eq 0
+status=0
+./fuzz/vesk_fuzz -max_total_time="$seconds" -print_final_stats=1 -max_len=16 corpus ../../fuzz/corpus \
+  >fuzz.log 2>&1 || status=$?
+grep -vE '^#[0-9]+\s+(NEW|REDUCE|pulse)' fuzz.log | tail -25
+if ((status != 0)); then
+  echo "fuzzing FAILED (status $status); the input is in $build/crash-* (replay: $build/fuzz/vesk_fuzz FILE)"
+  exit 1
+fi
+echo "fuzzing: no crash and no broken invariant in $seconds s"

@@ -65,11 +65,14 @@ constexpr double copy_sign(double m, double s) {
 
 // x with its low word cleared, in the vector register where x already is: on
 // the long dependency chains of power a round trip through a general register
-// costs more than the operation itself.
+// costs more than the operation itself.  One AND with the mask in memory on
+// that very register (the intrinsics first copy x into a cleared register).
+alignas(16) inline constexpr uint64_t kHighWordMask[2] = {0xFFFFFFFF00000000u, 0};
 constexpr double clear_low_word(double x) {
   if (std::is_constant_evaluated()) return from_bits(to_bits(x) & 0xFFFFFFFF00000000u);
-  const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, static_cast<int64_t>(0xFFFFFFFF00000000u)));
-  return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(x), mask));
+  double r = x;
+  __asm__("andpd %1, %0" : "+x"(r) : "m"(kHighWordMask));
+  return r;
 }
 
 // v when a < b (an IEEE comparison, false with a NaN), +0.0 otherwise: the

@@ -17,10 +17,11 @@
 // pass ending at jz implies that the fraction of X 2/pi (or its complement)
 // starts with at least 24 (jz - jk - 1) - 2 zero bits.  The closest that any
 // binary64 comes to a multiple of pi/2 is a distance of about 2^-61.5 in units
-// of pi/2 (reduce_large_test checks the best approximation at every exponent
-// against 2^-64), so jz never exceeds jk + 4 = 8 and every index stays far
-// inside; the static_asserts below tie that to the array sizes, and no check
-// is made at run time.
+// of pi/2 (the test ReduceHalfPiLarge.ClosestApproachLeavesTheArraysRoom finds
+// the closest double at every exponent with MPFR and checks it against 2^-64),
+// so jz never exceeds jk + 4 = 8 and every index stays far inside (the arrays
+// would allow jz = 17); the static_asserts below tie that to the array sizes,
+// and no check is made at run time.
 #include "common/words.h"
 #include "trig/trig.h"
 
@@ -54,7 +55,6 @@ extern const double kPiOverTwoChunks[8] = {
 
 namespace {
 
-constexpr double twon24 = from_bits(0x3E70000000000000);      // 2^-24
 
 constexpr int32_t jk = 4;  // first pass: q[0] .. q[jk]
 constexpr int32_t jp = 4;  // chunks of pi/2 in the final product

@@ -13,6 +13,15 @@
 //
 // An infinity or a NaN reduces to n = 0 and y0 = y1 = the default NaN, so the
 // sine is the default NaN and the cosine 0x7FF8000000000000.
+//
+// Layout for speed (the bits are those of the table above in every case):
+// below B the kernels run inline in the export, which needs no stack frame;
+// up to 1647100 the reduction runs inline in an out-of-line path per export,
+// with a branch on n & 1 (n is known early there); from 1647100 on, and for
+// infinities and NaNs, one shared path evaluates both kernels after the long
+// reduction and picks by masks, as n is known only at its end.
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "common/words.h"
@@ -26,9 +35,12 @@ using namespace vesk;
 
 constexpr double B = from_bits(0x3FE921FC00000000);  // 0.78539848327636719
 
-// v negated when bit 1 of q is set: a sign flip, no arithmetic.
+// v negated when bit 1 of q is set: a sign flip, no arithmetic.  The mask is
+// made from q (known early) and applied in the floating registers, so v does
+// not travel through an integer register.
 inline double negate_if_bit1(double v, int32_t q) {
-  return from_bits(to_bits(v) ^ (static_cast<uint64_t>(static_cast<uint32_t>(q) & 2u) << 62));
+  const int64_t m = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(q) & 2u) << 62);
+  return _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(v), _mm_castsi128_pd(_mm_cvtsi64_si128(m))));
 }
 
 struct SineCosine {

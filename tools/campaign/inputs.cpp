@@ -10,7 +10,7 @@ namespace vesk_campaign {
 namespace {
 
 // Drawn inputs per range are the base count times these.
-constexpr uint64_t kQuickScale = 8, kLongScale = 1000;
+constexpr uint64_t kQuickScale = 32, kLongScale = 1000;
 
 constexpr uint64_t kSign = 0x8000000000000000;
 constexpr uint64_t kMag = 0x7FFFFFFFFFFFFFFF;

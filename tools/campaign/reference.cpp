@@ -18,6 +18,10 @@ uint64_t quiet(uint64_t b) { return b | 0x0008000000000000; }
 uint32_t hi(double x) { return static_cast<uint32_t>(bits(x) >> 32); }
 double words(uint32_t h, uint32_t l) { return val((static_cast<uint64_t>(h) << 32) | l); }
 
+uint64_t hardware_sqrt(uint64_t x) {
+  return bits(_mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(val(x)))));
+}
+
 Expected java_or_invalid(uint64_t java) {
   // An invalid operation on non-NaN operands gives the default NaN, whatever
   // pattern the JVM happened to produce for it.
@@ -182,6 +186,7 @@ Expected expect_pow(uint64_t x, uint64_t y, uint64_t java) {
   if (is_nan(x) || is_nan(y)) return {kDefaultNaN, Source::kRule};
   if ((x & 0x7FFFFFFFFFFFFFFF) == 0x3FF0000000000000 && is_inf(y))
     return {0x3FF0000000000000, Source::kRule};  // (+-1)^(+-inf)
+  if (yv == 0.5 && (x >> 63) == 0) return {hardware_sqrt(x), Source::kRule};  // sign bit clear: the square root
   return java_or_invalid(java);
 }
 
@@ -219,8 +224,7 @@ Expected expect_sincos(uint64_t x, bool cosine, uint64_t java) {
 Expected expect_sqrt(uint64_t x) {
   if ((x << 1) == 0) return {0, Source::kHardware};  // both zeros give +0
   if (is_nan(x)) return {quiet(x), Source::kHardware};
-  const double r = _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(val(x))));
-  return {bits(r), Source::kHardware};  // the default NaN below zero
+  return {hardware_sqrt(x), Source::kHardware};  // the default NaN below zero
 }
 
 Expected expect_floor(uint64_t x) {

@@ -3,7 +3,8 @@
 # with and without -march=native (12 builds of the library only, in
 # build/matrix/), must give identical bits over the fixed vector set
 # (vesk_digest compares digests), and each build passes the ABI guard (no
-# fused multiply-add even with -march=native).
+# fused multiply-add even with -march=native) and the resource test (no
+# allocation, no outside call but sqrt).
 # Usage: tools/matrix/run_matrix.sh   (JOBS=N for parallel compiles, default 2)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -32,9 +33,12 @@ for cc in gcc clang; do
   done
 done
 
-# The digest tool: compiled once, loads each build in turn.
-g++ -std=c++20 -O2 -Itools/exports -DVESK_LIBRARY_PATH='""' -rdynamic \
-  tools/matrix/digest.cpp tools/exports/vesk_exports.cpp tools/exports/vector_set.cpp -ldl -o "$root/vesk_digest"
+# The digest tool and the resource test: compiled once, each loads every
+# build in turn.
+for tool in tools/matrix/digest.cpp:vesk_digest tests/threads/resources_test.cpp:vesk_resources_test; do
+  g++ -std=c++20 -O2 -ffp-contract=off -Itools/exports -DVESK_LIBRARY_PATH='""' -rdynamic \
+    "${tool%%:*}" tools/exports/vesk_exports.cpp tools/exports/vector_set.cpp -ldl -o "$root/${tool##*:}"
+done
 
 status=0
 for lib in "${libs[@]}"; do
@@ -45,6 +49,17 @@ for lib in "${libs[@]}"; do
   fi
 done
 ((status == 0)) && echo "ABI guard: passed for all ${#libs[@]} builds"
+
+# No allocation, no outside call but sqrt on its negative path, in every build.
+resources_ok=1
+for lib in "${libs[@]}"; do
+  if ! out=$("$root/vesk_resources_test" "$lib"); then
+    echo "$out" | grep -E 'FAIL' | sed "s|^|$lib: |"
+    status=1
+    resources_ok=0
+  fi
+done
+((resources_ok)) && echo "resource test: passed for all ${#libs[@]} builds"
 
 "$root/vesk_digest" "${libs[@]}" || status=1
 echo "matrix: $((SECONDS - start)) s"
