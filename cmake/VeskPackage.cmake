@@ -30,7 +30,10 @@ set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "bit-exact scalar elementary functions on binary64
 Twelve scalar functions (exp, log, pow, sqrt, sin, cos, sincos, atan, abs,
 floor, mod, pi) whose every result is fixed bit for bit, and a bridge that
-raises host diagnostics through the host application's native API.")
+raises host diagnostics through the host application's native API.
+.
+The library needs the host's libvok.so and libku.so, which the host
+application's process provides; no package does.")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "bit-exact scalar elementary functions on binary64 (development files)
 The C header, the CMake package (vesk::vesk) and the pkg-config file (vesk).")
 set(CPACK_DEBIAN_TOOLS_DESCRIPTION "command-line tool for the vesk library
