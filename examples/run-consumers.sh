@@ -65,6 +65,20 @@ cmake --build "$work/cpp" >/dev/null
 grep -q "libvesk.so.1 => $libdir/" <<<"$(ldd "$work/cpp/example")" || fail "the C++ example does not load the installed libvesk"
 "$work/cpp/example"
 
+step "the package's version file"
+mkdir -p "$work/version"
+cat >"$work/version/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(vesk_version_check LANGUAGES NONE)
+find_package(vesk ${WANT} CONFIG REQUIRED)
+message(STATUS "found vesk ${vesk_VERSION}")
+CMAKE
+cmake -S "$work/version" -B "$work/version/ok" -DWANT=1.0 -DCMAKE_PREFIX_PATH="$prefix" | grep 'found vesk 1\.' ||
+  fail "find_package(vesk 1.0) failed"
+! cmake -S "$work/version" -B "$work/version/two" -DWANT=2 -DCMAKE_PREFIX_PATH="$prefix" >/dev/null 2>&1 ||
+  fail "find_package(vesk 2) accepted version 1"
+echo "find_package(vesk 2) refused, as it should be"
+
 step "installed tool, with no host libraries on the path"
 out=$(env -u LD_LIBRARY_PATH "$prefix/bin/vesk" exp 1)
 [[ $out == "2.7182818284590455 0x4005BF0A8B14576A" ]] || fail "vesk exp 1 printed: $out"

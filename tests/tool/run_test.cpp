@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bits.h"
+#include "vesk.h"
 
 #ifndef VESK_TOOL
 #error "VESK_TOOL names the tool under test"
@@ -318,6 +320,79 @@ TEST(ToolBatch, ManyLinesAllAnswered) {
   for (int i = 0; i < n; i += 997)
     ASSERT_TRUE(vesk_test::same_bits(vesk_test::bits(static_cast<double>(i)), last_bits(out[i]))) << out[i];
   EXPECT_TRUE(vesk_test::same_bits(vesk_test::bits(n - 1.0), last_bits(out[n - 1])));
+}
+
+// The tool's plumbing (reading, calling, printing) on random patterns of every
+// class, for every function: the CSV echo of the arguments and each result's
+// bits must be exactly what a direct call of the library gives.
+TEST(ToolBatch, EveryFunctionMatchesADirectCall) {
+  const unsigned seed = 8675309;
+  std::mt19937_64 rng(seed);
+  auto pattern = [&rng](int i) {
+    uint64_t b = rng();
+    switch (i % 5) {
+      case 0: return b;                                              // anything, NaNs included
+      case 1: return (b & 0x800FFFFFFFFFFFFF) | 0x3FF0000000000000;  // near one
+      case 2: return b & 0x800FFFFFFFFFFFFF;                         // subnormals
+      case 3: return (b & 0x80000000FFFFFFFF) | 0x4030000000000000;  // moderate
+      default: return (b & 0x803FFFFFFFFFFFFF) | 0x4080000000000000; // large
+    }
+  };
+  struct Unary {
+    const char* name;
+    double (*f)(double);
+  };
+  const Unary unary[] = {{"exp", vesk_scalar_Exp},   {"log", vesk_scalar_Log},   {"sqrt", vesk_scalar_Sqrt},
+                         {"sin", vesk_scalar_Sin},   {"cos", vesk_scalar_Cos},   {"atan", vesk_scalar_Atan},
+                         {"abs", vesk_scalar_Abs},   {"floor", vesk_scalar_Floor}};
+  const int per_function = 2000;
+  std::string input;
+  std::vector<std::string> expected;
+  char buf[256];
+  for (const Unary& u : unary) {
+    for (int i = 0; i < per_function; ++i) {
+      const uint64_t x = pattern(i);
+      input += std::string(u.name) + " " + hex(x) + "\n";
+      const uint64_t r = vesk_test::bits(u.f(vesk_test::val(x)));
+      std::snprintf(buf, sizeof buf, "%s,%s,,%s,", u.name, hex(x).c_str(), hex(r).c_str());
+      expected.push_back(buf);
+    }
+  }
+  for (const char* name : {"pow", "mod"}) {
+    for (int i = 0; i < per_function; ++i) {
+      const uint64_t x = pattern(i), y = pattern(i / 5 + 1);
+      input += std::string(name) + " " + hex(x) + " " + hex(y) + "\n";
+      const double fx = vesk_test::val(x), fy = vesk_test::val(y);
+      const uint64_t r = vesk_test::bits(name[0] == 'p' ? vesk_scalar_Power(fx, fy) : vesk_scalar_Mod(fx, fy));
+      std::snprintf(buf, sizeof buf, "%s,%s,%s,%s,", name, hex(x).c_str(), hex(y).c_str(), hex(r).c_str());
+      expected.push_back(buf);
+    }
+  }
+  for (int i = 0; i < per_function; ++i) {
+    const uint64_t x = pattern(i);
+    input += "sincos " + hex(x) + "\n";
+    double sn, cs;
+    vesk_scalar_SinCos(vesk_test::val(x), &sn, &cs);
+    std::snprintf(buf, sizeof buf, "sincos,%s,,%s,%s", hex(x).c_str(), hex(vesk_test::bits(sn)).c_str(),
+                  hex(vesk_test::bits(cs)).c_str());
+    expected.push_back(buf);
+  }
+  const Outcome r = run("-b -f csv", input);
+  ASSERT_EQ(0, r.status) << r.err.substr(0, 300);
+  const auto out = lines(r.out);
+  ASSERT_EQ(expected.size() + 1, out.size());
+  size_t mismatches = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    // line,function,x,y,value,bits,value2,bits2,host,error: keep function, x, y, bits, bits2.
+    std::vector<std::string> f;
+    std::istringstream row(out[i + 1]);
+    for (std::string field; std::getline(row, field, ',');) f.push_back(field);
+    f.resize(10);
+    const std::string got = f[1] + "," + f[2] + "," + f[3] + "," + f[5] + "," + f[7];
+    if (got != expected[i] && ++mismatches <= 5) ADD_FAILURE() << "line " << i + 1 << ": " << got << "\n  expected " << expected[i];
+  }
+  EXPECT_EQ(0u, mismatches);
+  std::printf("seed %u: %zu lines through the tool, %zu mismatches\n", seed, expected.size(), mismatches);
 }
 
 TEST(ToolFormats, CsvRows) {
