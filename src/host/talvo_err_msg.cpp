@@ -9,8 +9,12 @@
 #include "vesk.h"
 
 extern "C" int32_t vokTalvoErrMsg(const char* identifier, int32_t kind) {
-  void* arguments[1] = {kuCreateString_800(identifier)};
-  void* message[1] = {nullptr};  // filled by "message", then the argument list of the raise
+  // Element by element: an aggregate initialiser may become a call of memset
+  // at -O0, and the bridge calls nothing but the host API.
+  void* arguments[1];
+  arguments[0] = kuCreateString_800(identifier);
+  void* message[1];
+  message[0] = nullptr;  // filled by "message", then the argument list of the raise
   int32_t status = vokCallCorvane_800(1, message, 1, arguments, "message");
   if (kind == 1) {
     status = vokCallCorvane_800(0, nullptr, 1, message, "warning");
