@@ -45,6 +45,7 @@ TEST(Words, RunTimeFormsAreTheBitOperations) {
     ASSERT_EQ(x & ~sign, bits(vesk::clear_sign(val(x)))) << show(x);
     ASSERT_EQ((x & ~sign) | (y & sign), bits(vesk::copy_sign(val(x), val(y)))) << show(x) << " " << show(y);
     ASSERT_EQ((x & 0xFFFFFFFF00000000u) | w, bits(vesk::with_low_word(val(x), w))) << show(x);
+    ASSERT_EQ(x & 0xFFFFFFFF00000000u, bits(vesk::clear_low_word(val(x)))) << show(x);
     ASSERT_EQ(x + (static_cast<uint64_t>(w) << 32), bits(vesk::add_to_high_word(val(x), w))) << show(x);
     const uint64_t expected = val(x) < val(y) ? y : 0;  // y's bits where x < y, else +0.0
     ASSERT_EQ(expected, bits(vesk::select_if_less(val(x), val(y), val(y)))) << show(x) << " " << show(y);
