@@ -62,6 +62,6 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 
 # cpack --config CPackSourceConfig.cmake: the sources without build trees.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git" "/build/" "/\\.cache/")
+set(CPACK_SOURCE_IGNORE_FILES "/[.]git" "/build/" "/[.]cache/")
 
 include(CPack)
