@@ -63,19 +63,19 @@ std::map<std::string, double> read_counts(const std::string& file) {
   return counts;
 }
 
-// Keeps the median CPU time of every benchmark, in ns per call.
+// Keeps the fastest repetition of every benchmark, in CPU ns per call: the
+// machine is shared, and other work only ever slows a repetition down.
 class Collector : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context&) override { return true; }
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      if (!median && !single) continue;
-      ns[run.run_name.function_name] = run.GetAdjustedCPUTime() / static_cast<double>(kInputs);
-      std::fputc('.', stderr);
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      const double t = run.GetAdjustedCPUTime() / static_cast<double>(kInputs);
+      const auto [it, fresh] = ns.emplace(run.run_name.function_name, t);
+      if (!fresh && t < it->second) it->second = t;
     }
+    std::fputc('.', stderr);
   }
   std::map<std::string, double> ns;
 };
@@ -108,7 +108,7 @@ void print_table(const std::vector<Case>& cases, const std::map<std::string, dou
   std::printf("\n%s; %s; glibc %s; SLEEF %d.%d.%d; compiler %s\n", date, cpu_model().c_str(),
               gnu_get_libc_version(), SLEEF_VERSION_MAJOR, SLEEF_VERSION_MINOR, SLEEF_VERSION_PATCHLEVEL,
               __VERSION__);
-  std::printf("ns per call (median CPU time over %zu seeded inputs); ratio = vesk / glibc, lower is faster;\n"
+  std::printf("ns per call (CPU time, fastest repetition, over %zu seeded inputs); ratio = vesk / glibc, lower is faster;\n"
               "instructions per call from callgrind, net of the same loop around an empty function.\n\n",
               kInputs);
   std::printf("| function | domain | throughput vesk / glibc / sleef (ns) | ratio | target | "

@@ -32,4 +32,7 @@ else
 fi
 
 echo "timing" >&2
-"$bin" "${counts[@]}" --benchmark_repetitions=5 --benchmark_min_time=0.05 "$@"
+# Repetitions in random order, so that a slow spell of the shared machine does
+# not fall on one peer; the table keeps each row's fastest repetition.
+"$bin" "${counts[@]}" --benchmark_repetitions=7 --benchmark_min_time=0.04 \
+  --benchmark_enable_random_interleaving=true "$@"

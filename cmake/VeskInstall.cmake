@@ -3,7 +3,7 @@
 #   lib/libvesk.so.1.0.0, libvesk.so.1      runtime      (package libvesk1)
 #   lib/libvesk.so, include/vesk.h,         development  (package libvesk-dev)
 #     lib/cmake/vesk/, lib/pkgconfig/vesk.pc
-#   bin/vesk, share/man/man1/vesk.1,        tool         (package vesk-tools)
+#   bin/vesk, share/man/man1/vesk.1.gz,     tool         (package vesk-tools)
 #     lib/vesk/standin/libvok.so, libku.so
 #
 # libvesk.so.1 names libvok.so and libku.so as needed libraries: in the host
@@ -51,8 +51,8 @@ if(TARGET vesk_cli)
   set_target_properties(vesk_cli PROPERTIES INSTALL_RPATH "${VESK_TOOL_RUNPATH}")
   target_link_options(vesk_cli PRIVATE -Wl,--enable-new-dtags)
   install(TARGETS vesk_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
-  install(FILES ${PROJECT_SOURCE_DIR}/tools/vesk/vesk.1
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tools)
+  get_property(VESK_MAN_PAGE GLOBAL PROPERTY VESK_MAN_PAGE)
+  install(FILES ${VESK_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tools)
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/VeskPackage.cmake)

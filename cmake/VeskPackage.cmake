@@ -14,7 +14,6 @@ set(CPACK_PACKAGE_NAME vesk)
 set(CPACK_PACKAGE_VENDOR "vesk maintainers")
 set(CPACK_PACKAGE_CONTACT "vesk maintainers <maintainers@users.noreply.c-seed-c9a42de4.example>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -31,7 +30,10 @@ set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "bit-exact scalar elementary functions on binary64
 Twelve scalar functions (exp, log, pow, sqrt, sin, cos, sincos, atan, abs,
 floor, mod, pi) whose every result is fixed bit for bit, and a bridge that
-raises host diagnostics through the host application's native API.")
+raises host diagnostics through the host application's native API.
+.
+The library needs the host's libvok.so and libku.so, which the host
+application's process provides; no package does.")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "bit-exact scalar elementary functions on binary64 (development files)
 The C header, the CMake package (vesk::vesk) and the pkg-config file (vesk).")
 set(CPACK_DEBIAN_TOOLS_DESCRIPTION "command-line tool for the vesk library
@@ -44,11 +46,22 @@ also beside the C library's results with the distance in ulps.")
 # from the explicit dependency below, and libvok/libku from the host process.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/src)
+if(TARGET vok)
+  get_target_property(VESK_STANDIN_BUILD_DIR vok BINARY_DIR)
+  list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${VESK_STANDIN_BUILD_DIR})
+endif()
+if(VESK_HOST_LIBRARY_DIR)
+  list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${VESK_HOST_LIBRARY_DIR})
+endif()
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libvesk1 (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libvesk1 (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 # A shlibs file, so that packages built against libvesk1 get their dependency.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+
+# cpack --config CPackSourceConfig.cmake: the sources without build trees.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git" "/build/" "/\\.cache/")
 
 include(CPack)

@@ -58,4 +58,7 @@ done
 out=$(env -u LD_LIBRARY_PATH "$work/root/usr/bin/vesk" exp 1)
 [[ $out == "2.7182818284590455 0x4005BF0A8B14576A" ]] || fail "unpacked vesk exp 1 printed: $out"
 echo "unpacked tool: vesk exp 1 -> $out"
+out=$(env -u LD_LIBRARY_PATH "$work/root/usr/bin/vesk" diag E:x 0)
+[[ $out == *'"error") -> 0' ]] || fail "unpacked vesk diag E:x 0 printed: $out"
+echo "unpacked tool: vesk diag E:x 0 -> $out"
 echo "packages ok"

@@ -51,6 +51,13 @@ int main(void) {
     check("SinCos(1) sine", s, 0x3FEAED548F090CEEu);
     check("SinCos(1) cosine", c, 0x3FE14A280FB5068Cu);
   }
+  /* The bridge: kind 2 makes the host's message object and raises nothing;
+   * the result is that of the host's "message" call (0 from the stand-in). */
+  {
+    const int32_t status = vokTalvoErrMsg("vesk-example:note", 2);
+    printf("%-22s %" PRId32 " %s\n", "vokTalvoErrMsg(.., 2)", status, status == 0 ? "ok" : "MISMATCH");
+    if (status != 0) ++failures;
+  }
   if (failures != 0) {
     printf("%d result(s) differ\n", failures);
     return 1;

@@ -27,8 +27,12 @@ constexpr double from_words(uint32_t hi, uint32_t lo) {
   return from_bits((static_cast<uint64_t>(hi) << 32) | lo);
 }
 constexpr double with_high_word(double x, uint32_t hi) { return from_words(hi, low_word(x)); }
+// At run time the high word is kept by a mask in the vector register that holds
+// x, so x never travels to an integer register and back.
 constexpr double with_low_word(double x, uint32_t lo) {
-  return from_words(static_cast<uint32_t>(high_word(x)), lo);
+  if (std::is_constant_evaluated()) return from_words(static_cast<uint32_t>(high_word(x)), lo);
+  const __m128i high = _mm_and_si128(_mm_castpd_si128(_mm_set_sd(x)), _mm_set_epi64x(0, int64_t{-1} << 32));
+  return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_or_si128(high, _mm_cvtsi32_si128(static_cast<int32_t>(lo)))));
 }
 // The value whose high word is high_word(x) + add, modulo 2^32, and whose low
 // word is that of x: one 64-bit addition, since no carry crosses into the low
@@ -61,11 +65,14 @@ constexpr double copy_sign(double m, double s) {
 
 // x with its low word cleared, in the vector register where x already is: on
 // the long dependency chains of power a round trip through a general register
-// costs more than the operation itself.
+// costs more than the operation itself.  One AND with the mask in memory on
+// that very register (the intrinsics first copy x into a cleared register).
+alignas(16) inline constexpr uint64_t kHighWordMask[2] = {0xFFFFFFFF00000000u, 0};
 constexpr double clear_low_word(double x) {
   if (std::is_constant_evaluated()) return from_bits(to_bits(x) & 0xFFFFFFFF00000000u);
-  const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, static_cast<int64_t>(0xFFFFFFFF00000000u)));
-  return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(x), mask));
+  double r = x;
+  __asm__("andpd %1, %0" : "+x"(r) : "m"(kHighWordMask));
+  return r;
 }
 
 // v when a < b (an IEEE comparison, false with a NaN), +0.0 otherwise: the

@@ -37,7 +37,7 @@ constexpr double Lg7 = from_bits(0x3FC2F112DF3E5244);  // 1.479819860511658591e-
 
 // x positive, normal and finite with high word hx; k counts the factors of 2
 // already taken out of x (0, or -54 for a scaled subnormal).
-inline double log_normal(double x, int32_t hx, int32_t k) {
+[[gnu::always_inline]] inline double log_normal(double x, int32_t hx, int32_t k) {
   k += (hx >> 20) - 1023;
   const int32_t m = hx & 0x000FFFFF;
   const int32_t i = (m + 0x95F64) & 0x00100000;  // 0x100000 when 1 + f >= sqrt(2)

@@ -126,7 +126,7 @@ double scalar_PowExp2(double y, double t1, double t2, double s) {
   // n = z rounded to the nearest integer, halves away from zero; p_h -= n.
   const int32_t a = j & 0x7FFFFFFF;
   int32_t n = 0;
-  if (a > 0x3FE00000) {  // |z| > 0.5
+  if (a > 0x3FE00000) [[likely]] {  // |z| > 0.5
     int32_t e = (a >> 20) - 0x3FF;
     const int32_t m = j + (0x00100000 >> (e + 1));  // |z| + 0.5 on the high word
     e = ((m & 0x7FFFFFFF) >> 20) - 0x3FF;

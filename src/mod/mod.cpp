@@ -113,8 +113,6 @@ inline double snap_given_quotient(double x, double y, double q, double o) {
 
 double scalar_ModRemainder(double x, double y) { return remainder_given_quotient(x, y, x / y); }
 
-double scalar_ModSnap(double x, double y, double o) { return snap_given_quotient(x, y, x / y, o); }
-
 }  // namespace vesk
 
 extern "C" double vesk_scalar_Mod(double x, double y) {

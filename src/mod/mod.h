@@ -1,5 +1,7 @@
-// The modulus with the divisor's sign, in its two phases, and the two word
-// routines of the snapping step.
+// The modulus with the divisor's sign: its exact phase, and the two word
+// routines of the snapping step that follows it (phase B: a zero with the sign
+// of y when y is a finite non-integer and x / y lies within a relative 2^-52
+// of an integer).
 #pragma once
 
 #include <cstdint>
@@ -13,10 +15,6 @@ namespace vesk {
 // a zero, else x bit for bit.  An infinite or NaN x, or a NaN y: the default
 // NaN.  Every exact zero carries the sign of y.
 double scalar_ModRemainder(double x, double y);
-
-// Phase B: o, the result of phase A, or a zero with the sign of y when y is a
-// finite non-integer and x / y lies within a relative 2^-52 of an integer.
-double scalar_ModSnap(double x, double y, double o);
 
 // q rounded to the nearest integer, ties away from zero, on its bits: |q| below
 // 1/2 gives the zero with q's sign, 1/2 up to 1 gives +-1, and for an unbiased

@@ -14,35 +14,35 @@ namespace {
 
 using namespace vesk;
 
-// Indexed by k: 0 for the direct range, 1 .. 4 for the points 0.5, 1, 1.5 and
-// infinity.  kAtanHi[k] + kAtanLo[k] is the arctangent of the point (0 for
-// the direct range), and t = ((|x| kNumScale[k]) - kNumShift[k]) /
-// ((|x| kDenScale[k]) + kDenShift[k]) is the mapped argument.  Every product
-// and sum with a 0, a 1 or a 2 here is exact, so each k gives exactly the
-// operations of its range:
+// One row per range, indexed by k: 0 for the direct range, 1 .. 4 for the
+// points 0.5, 1, 1.5 and infinity.  atan_hi + atan_lo is the arctangent of the
+// point (0 for the direct range), and t = ((|x| num_scale) - num_shift) /
+// ((|x| den_scale) + den_shift) is the mapped argument.  Every product and sum
+// with a 0, a 1 or a 2 here is exact, so each k gives exactly the operations
+// of its range:
 //   k = 0: t = |x| / 1 = |x|               k = 1: t = (2|x| - 1) / (|x| + 2)
 //   k = 2: t = (|x| - 1) / (|x| + 1)       k = 3: t = (|x| - 1.5) / (1.5|x| + 1)
 //   k = 4: t = -1 / |x|
-// and u = kAtanHi[k] - (((t p) - kAtanLo[k]) - t) is, for k = 0, |x| - |x| p
+// and u = atan_hi - (((t p) - atan_lo) - t) is, for k = 0, |x| - |x| p
 // (0 - (a - b) = b - a: rounding to nearest is symmetric, and b - a is not 0).
-constexpr double kAtanHi[5] = {
-    0.0,
-    from_bits(0x3FDDAC670561BB4F),  // 0.46364760900080609
-    from_bits(0x3FE921FB54442D18),  // 0.78539816339744828
-    from_bits(0x3FEF730BD281F69B),  // 0.98279372324732905
-    from_bits(0x3FF921FB54442D18),  // 1.5707963267948966
+struct Range {
+  double num_scale, num_shift, den_scale, den_shift, atan_hi, atan_lo;
 };
-constexpr double kAtanLo[5] = {
-    0.0,
-    from_bits(0x3C7A2B7F222F65E2),  // 2.2698777452961687e-17
-    from_bits(0x3C81A62633145C07),  // 3.061616997868383e-17
-    from_bits(0x3C7007887AF0CBBD),  // 1.3903311031230998e-17
-    from_bits(0x3C91A62633145C07),  // 6.123233995736766e-17
+constexpr Range kRanges[5] = {
+    {1.0, 0.0, 0.0, 1.0, 0.0, 0.0},
+    {2.0, 1.0, 1.0, 2.0,
+     from_bits(0x3FDDAC670561BB4F),   // 0.46364760900080609
+     from_bits(0x3C7A2B7F222F65E2)},  // 2.2698777452961687e-17
+    {1.0, 1.0, 1.0, 1.0,
+     from_bits(0x3FE921FB54442D18),   // 0.78539816339744828
+     from_bits(0x3C81A62633145C07)},  // 3.061616997868383e-17
+    {1.0, 1.5, 1.5, 1.0,
+     from_bits(0x3FEF730BD281F69B),   // 0.98279372324732905
+     from_bits(0x3C7007887AF0CBBD)},  // 1.3903311031230998e-17
+    {0.0, 1.0, 1.0, 0.0,
+     from_bits(0x3FF921FB54442D18),   // 1.5707963267948966
+     from_bits(0x3C91A62633145C07)},  // 6.123233995736766e-17
 };
-constexpr double kNumScale[5] = {1.0, 2.0, 1.0, 1.0, 0.0};
-constexpr double kNumShift[5] = {0.0, 1.0, 1.0, 1.5, 1.0};
-constexpr double kDenScale[5] = {0.0, 1.0, 1.0, 1.5, 1.0};
-constexpr double kDenShift[5] = {1.0, 2.0, 1.0, 1.0, 0.0};
 
 constexpr double A0 = from_bits(0x3FD555555555550D);   //  0.33333333333332932
 constexpr double A1 = from_bits(0xBFC999999998EBC4);   // -0.19999999999876483
@@ -78,8 +78,9 @@ extern "C" double vesk_scalar_Atan(double x) {
   const int32_t k = static_cast<int32_t>(ix >= 0x3FDC0000) + static_cast<int32_t>(ix >= 0x3FE60000) +
                     static_cast<int32_t>(ix >= 0x3FF30000) + static_cast<int32_t>(ix >= 0x40038000);
   const double ax = clear_sign(x);
-  const double num = (ax * kNumScale[k]) - kNumShift[k];
-  const double den = (ax * kDenScale[k]) + kDenShift[k];
+  const Range& g = kRanges[k];
+  const double num = (ax * g.num_scale) - g.num_shift;
+  const double den = (ax * g.den_scale) + g.den_shift;
   const double t = num / den;
 
   const double z = t * t;
@@ -107,8 +108,8 @@ extern "C" double vesk_scalar_Atan(double x) {
 
   double p = s1 + s2;
   p = t * p;
-  p = p - kAtanLo[k];
+  p = p - g.atan_lo;
   p = p - t;
-  const double u = kAtanHi[k] - p;
+  const double u = g.atan_hi - p;
   return from_bits(to_bits(u) ^ (to_bits(x) & 0x8000000000000000u));  // the sign of x
 }

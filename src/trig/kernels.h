@@ -102,17 +102,12 @@ inline double cos_of(double x, double y) {
   r = z * r;
   const double w = kTail ? (z * r) - (x * y) : z * r;
   const double hz = half * z;
-  // The three ranges differ only in qx, taken out of both 1 and hz:
-  // - below 0.29999995231628418 none, 1 - (hz - w): the same bits as qx = +0,
-  //   since 1 - 0 and hz - 0 are exact;
-  // - above 0.78125, on the whole value, 0.28125: an |x| with high word
-  //   0x3FE90000 and a nonzero low word is above, 0.78125 itself is not;
-  // - between, |x| cut to its high word, over 4: exact, and so is 1 - qx.
-  // Chosen on the bit patterns.
-  uint64_t qx_bits = to_bits(with_low_word(ax, 0) * quarter);
-  qx_bits = (ax > cos_second_from) ? to_bits(qx_second) : qx_bits;
-  qx_bits = (ax < cos_first_end) ? uint64_t{0} : qx_bits;
-  const double qx = from_bits(qx_bits);
+  if (ax < cos_first_end) return one - (hz - w);
+  // On the whole value: an |x| with high word 0x3FE90000 and a nonzero low
+  // word is above 0.78125 and takes qx = 0.28125; 0.78125 itself does not.
+  // Otherwise qx is |x| cut to its high word, over 4: exact, and so is 1 - qx.
+  // (A NaN fails both comparisons and takes the product, which keeps it.)
+  const double qx = (ax > cos_second_from) ? qx_second : with_low_word(ax, 0) * quarter;
   const double a = one - qx;
   double p = hz - qx;
   p = p - w;

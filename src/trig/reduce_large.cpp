@@ -17,10 +17,11 @@
 // pass ending at jz implies that the fraction of X 2/pi (or its complement)
 // starts with at least 24 (jz - jk - 1) - 2 zero bits.  The closest that any
 // binary64 comes to a multiple of pi/2 is a distance of about 2^-61.5 in units
-// of pi/2 (reduce_large_test checks the best approximation at every exponent
-// against 2^-64), so jz never exceeds jk + 4 = 8 and every index stays far
-// inside; the static_asserts below tie that to the array sizes, and no check
-// is made at run time.
+// of pi/2 (the test ReduceHalfPiLarge.ClosestApproachLeavesTheArraysRoom finds
+// the closest double at every exponent with MPFR and checks it against 2^-64),
+// so jz never exceeds jk + 4 = 8 and every index stays far inside (the arrays
+// would allow jz = 17); the static_asserts below tie that to the array sizes,
+// and no check is made at run time.
 #include "common/words.h"
 #include "trig/trig.h"
 
@@ -54,13 +55,6 @@ extern const double kPiOverTwoChunks[8] = {
 
 namespace {
 
-constexpr double two24 = from_bits(0x4170000000000000);       // 2^24
-constexpr double twon24 = from_bits(0x3E70000000000000);      // 2^-24
-constexpr double one_eighth = from_bits(0x3FC0000000000000);  // 0.125
-constexpr double eight = from_bits(0x4020000000000000);       // 8.0
-constexpr double half = from_bits(0x3FE0000000000000);        // 0.5
-constexpr double one = from_bits(0x3FF0000000000000);         // 1.0
-
 constexpr int32_t jk = 4;  // first pass: q[0] .. q[jk]
 constexpr int32_t jp = 4;  // chunks of pi/2 in the final product
 
@@ -77,31 +71,54 @@ static_assert(kMaxJz + 1 < kWork, "q, iq and fq after the final split");
 static_assert(kMaxJv + kMaxJz < kTableSize, "kTwoOverPi[jv + jz]");
 
 // 2^k for -1022 <= k <= 1023, built from its exponent field: the value that
-// scalar_ScaleByPow2(1.0, k) returns.  Every k below is q0 or -q0, and q0 stays
-// within -27 - 24 (kMaxJz - jk + 1) and 2 (it only drops by 24 per leading
-// zero chunk dropped).
+// scalar_ScaleByPow2(1.0, k) returns.  It is used with q0 - 24 m, 0 <= m <= jz,
+// for the final q0, which lies within -27 - 24 (kMaxJz - jk + 1) and 2 (it only
+// drops by 24 per leading zero chunk dropped, and rises by 24 only from below
+// -24).
 inline double pow2(int32_t k) { return from_words(static_cast<uint32_t>(k + 1023) << 20, 0); }
-static_assert(-27 - 24 * (kMaxJz - jk + 1) >= -1022);
+static_assert(-27 - 24 * (kMaxJz - jk + 1) - 24 * (kMaxJz + 1) >= -1022);
 
-// z * 2^k for a z that is zero or an integer below 2^53 and a k that keeps the
-// product normal: exact, so it is the value scalar_ScaleByPow2(z, k) returns.
-inline double scale(double z, int32_t k) { return z * pow2(k); }
-
-// floor(v) for 0 <= v < 2^52: the integer part, exact through a 64-bit
-// conversion; scalar_Floor gives the same value here (+0 for +0).
-inline double floor_nonnegative(double v) { return static_cast<double>(static_cast<int64_t>(v)); }
-
-// One partial product: the sum over j of x[j] f[jx + i - j], exact.
+// One partial product: the sum over j of x[j] f[jx + i - j], exact.  It starts
+// from 0.0 + the first product, which is that product: no product here is
+// negative, so none is -0.
 inline double partial_product(const double* x, const double* f, int32_t jx, int32_t i) {
-  double fw = 0.0;
-  for (int32_t j = 0; j <= jx; ++j) fw = fw + (x[j] * f[jx + i - j]);
+  double fw = x[0] * f[jx + i];
+  for (int32_t j = 1; j <= jx; ++j) fw = fw + (x[j] * f[jx + i - j]);
   return fw;
 }
 
-}  // namespace
+// The steps after the last chunk is known: the chunks iq[0..jz] back to
+// binary64, times pi/2, summed into a head and a tail (negated for ih > 0).
+[[gnu::always_inline]] inline void to_two_doubles(const int32_t* iq, int32_t jz, int32_t q0, int32_t ih,
+                                                  double* y) {
+  double q[kWork], fq[kWork];
+  // Back to binary64: q[i] = iq[i] 2^(q0 - 24 (jz - i)), exact.  The weights
+  // 2^q0, 2^(q0 - 24), ... (each the previous times 2^-24, exactly) are built
+  // directly, so that no chain of products delays the smallest term.
+  for (int32_t i = jz; i >= 0; --i) q[i] = pow2(q0 - 24 * (jz - i)) * static_cast<double>(iq[i]);
 
-int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t nx) {
-  double f[kWork], q[kWork], fq[kWork];
+  // Times pi/2: fq[0] is the largest term, fq[jz] the smallest.  Each sum
+  // starts from 0.0 + its first product, which is that product (no term is
+  // negative, so none is -0); likewise the head below.
+  for (int32_t m = 0; m <= jz; ++m) {  // m = jz - i
+    double fw = kPiOverTwoChunks[0] * q[jz - m];
+    for (int32_t k = 1; k <= jp && k <= m; ++k) fw = fw + (kPiOverTwoChunks[k] * q[jz - m + k]);
+    fq[m] = fw;
+  }
+
+  // Head: the sum from the smallest term up; tail: what the head lost.
+  double fw = fq[jz];
+  for (int32_t i = jz - 1; i >= 0; --i) fw = fw + fq[i];
+  y[0] = (ih == 0) ? fw : -fw;
+  fw = fq[0] - fw;
+  for (int32_t i = 1; i <= jz; ++i) fw = fw + fq[i];
+  y[1] = (ih == 0) ? fw : -fw;
+}
+
+// The routine itself; inline into both entry points below, so that the one
+// the sine and cosine use keeps its remainder in registers.
+[[gnu::always_inline]] inline int32_t reduce_large(const double* x, double* y, int32_t e0, int32_t nx) {
+  double f[kWork], q[kWork];
   int32_t iq[kWork];
 
   const int32_t jx = nx - 1;
@@ -122,27 +139,36 @@ int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t
   }
   for (int32_t i = 0; i <= jk; ++i) q[i] = partial_product(x, f, jx, i);
 
+  // From the distillation to the conversion back every quantity is an integer
+  // below 2^51 or a fraction of at most 27 bits, and each binary64 step on it
+  // (z 2^q0, z - 8 floor(z / 8), the integer part n and the fraction z - n,
+  // the comparison z >= 1/2, 1 - z, the subtraction of 2^q0, and z 2^-q0) is
+  // exact.  Those steps are carried out in 64-bit integers, where they are
+  // shifts, masks and adds: zi is z before the scaling by 2^q0, and frac is
+  // the fraction z in units of 2^q0 (always 0 for q0 >= 0).  The values are
+  // the same, so are the bits; only the time differs.
   int32_t jz = jk;
   int32_t n, ih;
-  double z;
+  int64_t frac;
   for (;;) {
     // Distil q[0..jz] into 24-bit chunks iq[0] (lowest) .. iq[jz - 1] and the
-    // rest z, of place value 2^q0: fw = trunc(2^-24 z), iq[i] = z - 2^24 fw,
-    // z = q[j - 1] + fw.  Every value here is a nonnegative integer below
-    // 2^51, so each of those binary64 steps is exact, and they are carried
-    // out in 64-bit integers, where they are a shift, a mask and an add.
+    // rest zi, of place value 2^q0: fw = trunc(2^-24 z), iq[i] = z - 2^24 fw,
+    // z = q[j - 1] + fw, every value a nonnegative integer below 2^51.
     int64_t zi = static_cast<int64_t>(q[jz]);
     for (int32_t i = 0, j = jz; j > 0; ++i, --j) {
       const int64_t fw = zi >> 24;
       iq[i] = static_cast<int32_t>(zi & 0xFFFFFF);
       zi = static_cast<int64_t>(q[j - 1]) + fw;
     }
-    z = static_cast<double>(zi);
 
-    z = scale(z, q0);  // z < 2^51, q0 >= -27
-    z = z - (eight * floor_nonnegative(z * one_eighth));  // z mod 8; exact
-    n = static_cast<int32_t>(z);
-    z = z - static_cast<double>(n);
+    // z = zi 2^q0 mod 8; n its integer part, frac its fraction
+    if (q0 >= 0) {
+      n = static_cast<int32_t>((zi << q0) & 7);
+      frac = 0;
+    } else {
+      n = static_cast<int32_t>((zi >> -q0) & 7);
+      frac = zi & ((int64_t{1} << -q0) - 1);
+    }
 
     ih = 0;  // 1 or 2 when the fraction is at least one half
     if (q0 > 0) {  // the top q0 bits of iq[jz - 1] are integer bits
@@ -152,7 +178,7 @@ int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t
       ih = iq[jz - 1] >> (23 - q0);
     } else if (q0 == 0) {
       ih = iq[jz - 1] >> 23;
-    } else if (z >= half) {
+    } else if (frac >= (int64_t{1} << (-q0 - 1))) {  // z >= 1/2
       ih = 2;
     }
 
@@ -170,12 +196,12 @@ int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t
       if (q0 == 1) iq[jz - 1] &= 0x7FFFFF;
       if (q0 == 2) iq[jz - 1] &= 0x3FFFFF;
       if (ih == 2) {
-        z = one - z;
-        if (carry != 0) z = z - pow2(q0);
+        frac = (int64_t{1} << -q0) - frac;  // z = 1 - z
+        if (carry != 0) frac -= 1;          // z = z - 2^q0
       }
     }
 
-    if (z != 0.0) break;
+    if (frac != 0) break;
     int32_t j = 0;
     for (int32_t i = jz - 1; i >= jk; --i) j |= iq[i];
     if (j != 0) break;
@@ -191,23 +217,21 @@ int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t
     jz += k;
   }
 
-  if (z == 0.0) {  // drop the leading zero chunks
+  if (frac == 0) {  // drop the leading zero chunks
     jz -= 1;
     q0 -= 24;
     while (iq[jz] == 0) {
       jz -= 1;
       q0 -= 24;
     }
-  } else {  // the fraction left in z becomes the top chunk, split if it is wider
-    z = scale(z, -q0);  // an integer below 2^27
-    if (z >= two24) {
-      const double fw = static_cast<double>(static_cast<int32_t>(twon24 * z));
-      iq[jz] = static_cast<int32_t>(z - (two24 * fw));
+  } else {  // z 2^-q0 = frac becomes the top chunk, split if it is wider
+    if (frac >= 0x1000000) {
+      iq[jz] = static_cast<int32_t>(frac & 0xFFFFFF);
       jz += 1;
       q0 += 24;
-      iq[jz] = static_cast<int32_t>(fw);
+      iq[jz] = static_cast<int32_t>(frac >> 24);
     } else {
-      iq[jz] = static_cast<int32_t>(z);
+      iq[jz] = static_cast<int32_t>(frac);
     }
   }
 
@@ -215,28 +239,43 @@ int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t
   // were all zero, and recomputation found a nonzero one).
   if (jz < jk) __builtin_unreachable();
 
-  // Back to binary64: q[i] = iq[i] 2^(q0 - 24 (jz - i)), exact.
-  double fw = pow2(q0);
-  for (int32_t i = jz; i >= 0; --i) {
-    q[i] = fw * static_cast<double>(iq[i]);
-    fw = fw * twon24;
+  // Unrolled for the usual final lengths.
+  switch (jz) {
+    case 4: to_two_doubles(iq, 4, q0, ih, y); break;
+    case 5: to_two_doubles(iq, 5, q0, ih, y); break;
+    default: to_two_doubles(iq, jz, q0, ih, y); break;
   }
-
-  // Times pi/2: fq[0] is the largest term, fq[jz] the smallest.
-  for (int32_t m = 0; m <= jz; ++m) {  // m = jz - i
-    fw = 0.0;
-    for (int32_t k = 0; k <= jp && k <= m; ++k) fw = fw + (kPiOverTwoChunks[k] * q[jz - m + k]);
-    fq[m] = fw;
-  }
-
-  // Head: the sum from the smallest term up; tail: what the head lost.
-  fw = 0.0;
-  for (int32_t i = jz; i >= 0; --i) fw = fw + fq[i];
-  y[0] = (ih == 0) ? fw : -fw;
-  fw = fq[0] - fw;
-  for (int32_t i = 1; i <= jz; ++i) fw = fw + fq[i];
-  y[1] = (ih == 0) ? fw : -fw;
   return n & 7;
+}
+
+}  // namespace
+
+int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t nx) {
+  return reduce_large(x, y, e0, nx);
+}
+
+// 1647100 <= |x| < inf: |x| = 2^e0 (tx[0] + tx[1] 2^-24 + tx[2] 2^-48) exactly,
+// each tx[i] an integer below 2^24.  With z = |x| 2^-e0 in [2^23, 2^24), the
+// chunks are trunc(z), then trunc of the fraction times 2^24, twice; every
+// step is exact, and z = m 2^-29 for the 53-bit significand m of x, so they
+// are the top 24, the next 24 and the last 5 bits of m (the latter times 2^19),
+// cut out with shifts.  For negative x the remainder and n are negated (sign
+// flips).
+Remainder scalar_ReduceHalfPiHuge(double x, int32_t* n) {
+  const int32_t ix = high_word(x) & 0x7FFFFFFF;
+  const int32_t e0 = (ix >> 20) - 1046;  // -3 .. 1000
+  const uint64_t m = (to_bits(x) & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
+  double tx[3];
+  tx[0] = static_cast<double>(static_cast<int64_t>(m >> 29));
+  tx[1] = static_cast<double>(static_cast<int64_t>((m >> 5) & 0xFFFFFF));
+  tx[2] = static_cast<double>(static_cast<int64_t>((m & 31) << 19));
+  const int32_t nx = (tx[2] != 0.0) ? 3 : (tx[1] != 0.0) ? 2 : 1;
+  double y[2];
+  const int32_t r = reduce_large(tx, y, e0, nx);
+  const uint64_t sign = to_bits(x) & 0x8000000000000000u;
+  const int32_t s = high_word(x) >> 31;  // 0, or -1 for negative x
+  *n = (r ^ s) - s;
+  return {from_bits(to_bits(y[0]) ^ sign), from_bits(to_bits(y[1]) ^ sign)};
 }
 
 }  // namespace vesk

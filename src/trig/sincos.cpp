@@ -13,6 +13,15 @@
 //
 // An infinity or a NaN reduces to n = 0 and y0 = y1 = the default NaN, so the
 // sine is the default NaN and the cosine 0x7FF8000000000000.
+//
+// Layout for speed (the bits are those of the table above in every case):
+// below B the kernels run inline in the export, which needs no stack frame;
+// up to 1647100 the reduction runs inline in an out-of-line path per export,
+// with a branch on n & 1 (n is known early there); from 1647100 on, and for
+// infinities and NaNs, one shared path evaluates both kernels after the long
+// reduction and picks by masks, as n is known only at its end.
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "common/words.h"
@@ -26,15 +35,51 @@ using namespace vesk;
 
 constexpr double B = from_bits(0x3FE921FC00000000);  // 0.78539848327636719
 
-// v negated when bit 1 of q is set: a sign flip, no arithmetic.
+// v negated when bit 1 of q is set: a sign flip, no arithmetic.  The mask is
+// made from q (known early) and applied in the floating registers, so v does
+// not travel through an integer register.
 inline double negate_if_bit1(double v, int32_t q) {
-  return from_bits(to_bits(v) ^ (static_cast<uint64_t>(static_cast<uint32_t>(q) & 2u) << 62));
+  const int64_t m = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(q) & 2u) << 62);
+  return _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(v), _mm_castsi128_pd(_mm_cvtsi64_si128(m))));
 }
 
-// The paths from B on, infinities and NaNs included: one reduction (its two
-// common ranges inline), then the quadrant's kernel.  Out of line, so that
-// the exports' path below B keeps no stack frame.
+struct SineCosine {
+  double sine, cosine;  // returned in two registers
+};
+
+// a when `first`, else b: a select on the bit patterns.
+inline double pick(bool first, double a, double b) {
+  const uint64_t m = uint64_t{0} - static_cast<uint64_t>(first);
+  return from_bits((to_bits(a) & m) | (to_bits(b) & ~m));
+}
+
+// |x| >= 1647100, infinities and NaNs: the reduction's out-of-line part, then
+// both kernels and the quadrant's choice by masks.  n is known only at the end
+// of the long reduction, so a branch on it would cost more than the second
+// kernel (pure, so evaluating it changes nothing).
+[[gnu::noinline]] SineCosine sine_cosine_rare(double x) {
+  int32_t n;
+  Remainder y;
+  if ((high_word(x) & 0x7FFFFFFF) > 0x7FEFFFFF) {  // infinity or NaN
+    double r[2];
+    n = scalar_ReduceHalfPiRare(x, r);
+    y = {r[0], r[1]};
+  } else {
+    y = scalar_ReduceHalfPiHuge(x, &n);
+  }
+  const double s = scalar_KernelSin(y.y0, y.y1, 1);
+  const double c = scalar_KernelCos(y.y0, y.y1);
+  const bool odd = (n & 1) != 0;
+  return {negate_if_bit1(pick(odd, c, s), n), negate_if_bit1(pick(odd, s, c), n + 1)};
+}
+
+bool is_rare(double x) { return (high_word(x) & 0x7FFFFFFF) > 0x413921FB; }
+
+// The paths from B on: one reduction (its two common ranges inline), then the
+// quadrant's kernel.  Out of line, so that the exports' path below B keeps no
+// stack frame.
 [[gnu::noinline]] double sin_reduced(double x) {
+  if (is_rare(x)) return sine_cosine_rare(x).sine;
   double y[2];
   const int32_t n = scalar_ReduceHalfPi(x, y);
   const double v = (n & 1) ? scalar_KernelCos(y[0], y[1]) : scalar_KernelSin(y[0], y[1], 1);
@@ -42,6 +87,7 @@ inline double negate_if_bit1(double v, int32_t q) {
 }
 
 [[gnu::noinline]] double cos_reduced(double x) {
+  if (is_rare(x)) return sine_cosine_rare(x).cosine;
   double y[2];
   const int32_t n = scalar_ReduceHalfPi(x, y);
   const double v = (n & 1) ? scalar_KernelSin(y[0], y[1], 1) : scalar_KernelCos(y[0], y[1]);
@@ -49,6 +95,12 @@ inline double negate_if_bit1(double v, int32_t q) {
 }
 
 [[gnu::noinline]] void sincos_reduced(double x, double* sine, double* cosine) {
+  if (is_rare(x)) {
+    const SineCosine r = sine_cosine_rare(x);
+    *sine = r.sine;
+    *cosine = r.cosine;
+    return;
+  }
   double y[2];
   const int32_t n = scalar_ReduceHalfPi(x, y);
   const double s = scalar_KernelSin(y[0], y[1], 1);

@@ -12,6 +12,8 @@
 // sine and cosine evaluate them in place; the others are out of line.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "common/words.h"
@@ -28,6 +30,13 @@ inline int32_t scalar_ReduceHalfPi(double x, double* y);
 
 // scalar_ReduceHalfPi for |x| >= 1647100, infinities and NaNs.
 int32_t scalar_ReduceHalfPiRare(double x, double* y);
+
+// y0 + y1, returned in two registers.
+struct Remainder {
+  double y0, y1;
+};
+// scalar_ReduceHalfPi for finite |x| >= 1647100: the remainder, and n in *n.
+Remainder scalar_ReduceHalfPiHuge(double x, int32_t* n);
 
 // Reduces the huge argument X = sum x[i] 2^(e0 - 24 i), i < nx, by pi/2: writes
 // the two-double remainder of X - N pi/2 to y and returns N & 7, N the integer
@@ -79,8 +88,10 @@ inline int32_t scalar_ReduceHalfPi(double x, double* y) {
   // the sign flipped at the end.  x - (-c) is the operation x + c, and
   // negation is a sign flip, so this is the arithmetic of each sign exactly;
   // done on the bit patterns, it costs no branch on the sign.
-  const uint64_t sign = to_bits(x) & 0x8000000000000000u;
-  const auto signed_like_x = [sign](double c) { return from_bits(to_bits(c) ^ sign); };
+  // (The sign is kept as a vector mask so that the flips stay in the floating
+  // registers.)
+  const __m128d sign = _mm_and_pd(_mm_set_sd(x), _mm_castsi128_pd(_mm_cvtsi64_si128(INT64_MIN)));
+  const auto signed_like_x = [sign](double c) { return _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(c), sign)); };
 
   if (ix <= 0x4002D97B) {  // |x| < 2.3561935424804688, just below 3pi/4: n = +-1
     double z = x - signed_like_x(pio2_1);  // exact: |x| and pio2_1 within a factor of two

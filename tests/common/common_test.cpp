@@ -5,6 +5,7 @@
 
 #include "bits.h"
 #include "common/common.h"
+#include "common/words.h"
 #include "vesk.h"
 
 using vesk_test::bits;
@@ -26,6 +27,29 @@ struct Scale {
 
 constexpr uint64_t kOne = 0x3FF0000000000000, kInf = 0x7FF0000000000000, kNegInf = 0xFFF0000000000000;
 constexpr uint64_t kMax = 0x7FEFFFFFFFFFFFFF, kDefaultNaN = 0xFFF8000000000000;
+
+// The word helpers work in vector registers at run time and on integers in
+// constant evaluation: both must be the bit operations they name, NaN payloads
+// and signalling bits included.
+static_assert(vesk::to_bits(vesk::clear_sign(vesk::from_bits(0xFFF0000000000001))) == 0x7FF0000000000001);
+static_assert(vesk::to_bits(vesk::copy_sign(1.5, -0.0)) == 0xBFF8000000000000);
+static_assert(vesk::to_bits(vesk::with_low_word(1.5, 7)) == 0x3FF8000000000007);
+static_assert(vesk::to_bits(vesk::add_to_high_word(1.5, 0xFFF00000u)) == 0x3FE8000000000000);
+
+TEST(Words, RunTimeFormsAreTheBitOperations) {
+  std::mt19937_64 rng(20261222);
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t x = rng(), y = rng();
+    const uint32_t w = static_cast<uint32_t>(rng());
+    constexpr uint64_t sign = 0x8000000000000000u;
+    ASSERT_EQ(x & ~sign, bits(vesk::clear_sign(val(x)))) << show(x);
+    ASSERT_EQ((x & ~sign) | (y & sign), bits(vesk::copy_sign(val(x), val(y)))) << show(x) << " " << show(y);
+    ASSERT_EQ((x & 0xFFFFFFFF00000000u) | w, bits(vesk::with_low_word(val(x), w))) << show(x);
+    ASSERT_EQ(x + (static_cast<uint64_t>(w) << 32), bits(vesk::add_to_high_word(val(x), w))) << show(x);
+    const uint64_t expected = val(x) < val(y) ? y : 0;  // y's bits where x < y, else +0.0
+    ASSERT_EQ(expected, bits(vesk::select_if_less(val(x), val(y), val(y)))) << show(x) << " " << show(y);
+  }
+}
 
 TEST(Pi, IsTheNearestBinary64) { EXPECT_BITS(0x400921FB54442D18, vesk_scalar_getPi()); }
 

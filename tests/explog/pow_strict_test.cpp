@@ -202,6 +202,14 @@ TEST(Power, AgreesWithStrictMath) {
   }
   for (int r = 0; r < kReasons; ++r) std::printf("pow: %zu pairs: %s\n", counts[r], kReasonNames[r]);
   std::printf("pow: %zu of the compared pairs reach the core\n", core);
+  size_t subnormal = 0, infinite = 0, zero = 0;
+  for (size_t i = 0; i < compared.x.size(); ++i) {
+    const double r = vesk_scalar_Power(val(compared.x[i]), val(compared.y[i]));
+    subnormal += std::fpclassify(r) == FP_SUBNORMAL;
+    infinite += std::isinf(r);
+    zero += r == 0.0;
+  }
+  std::printf("pow: compared results: %zu subnormal, %zu infinite, %zu zero\n", subnormal, infinite, zero);
 
   EXPECT_EQ(0u, vesk_test::count_strict_math_differences(
                     "pow", compared.x, compared.y,

@@ -3,6 +3,7 @@
 // libvesk.so (so the calls cross into libku.so and libvok.so by dynamic
 // binding, as in a host process) and to the bridge's objects.
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <cstdint>
 #include <cstring>
@@ -122,6 +123,15 @@ TEST_F(Bridge, EachCallStandsAlone) {
   EXPECT_STREQ("error", c[2].name_copy);
   EXPECT_STREQ("warning", c[5].name_copy);
   EXPECT_STREQ(second, standin_host_value_text(c[5].argument0));
+}
+
+// The host libraries load into every process that loads libvesk.so: the
+// stand-in's must leave the floating-point environment as it was, with
+// subnormals neither flushed nor read as zero.
+TEST(StandInHost, LeavesSubnormalsAlone) {
+  EXPECT_EQ(0u, _mm_getcsr() & 0x8040u) << "flush-to-zero or denormals-are-zero is on";
+  volatile double tiny = 0x1p-1070;
+  EXPECT_NE(0.0, tiny / 2.0);
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bits.h"
+#include "vesk.h"
 
 #ifndef VESK_TOOL
 #error "VESK_TOOL names the tool under test"
@@ -161,8 +163,68 @@ TEST(ToolSingle, HelpAndList) {
   EXPECT_EQ(0, list.status);
   for (const char* name : {"vesk_scalar_getPi", "vesk_scalar_Exp", "vesk_scalar_Log", "vesk_scalar_Power",
                            "vesk_scalar_Sqrt", "vesk_scalar_Sin", "vesk_scalar_Cos", "vesk_scalar_SinCos",
-                           "vesk_scalar_Atan", "vesk_scalar_Abs", "vesk_scalar_Floor", "vesk_scalar_Mod"})
+                           "vesk_scalar_Atan", "vesk_scalar_Abs", "vesk_scalar_Floor", "vesk_scalar_Mod",
+                           "vokTalvoErrMsg"})
     EXPECT_NE(std::string::npos, list.out.find(name)) << name;
+}
+
+// The bridge through the stand-in host: the calls it made, in order, with the
+// host values and handle arrays named by first appearance.
+TEST(ToolDiag, ShowsWhatTheBridgeSent) {
+  const std::string message =
+      "kuCreateString_800(\"E:bad\") -> h1; vokCallCorvane_800(1, a1, 1, a2=[h1], \"message\") -> 0, a1[0]=h2";
+  const struct {
+    const char* args;
+    std::string output;
+  } cases[] = {
+      // The message object goes, unexamined, into the raise as its only argument.
+      {"diag E:bad 0", "status 0  host: " + message + "; vokCallCorvane_800(0, NULL, 1, a1=[h2], \"error\") -> 0\n"},
+      {"diag E:bad 1", "status 0  host: " + message + "; vokCallCorvane_800(0, NULL, 1, a1=[h2], \"warning\") -> 0\n"},
+      // Other kinds make the message and raise nothing.
+      {"diag E:bad 2", "status 0  host: " + message + "\n"},
+      {"diag E:bad -1", "status 0  host: " + message + "\n"},
+      {"vokTalvoErrMsg 'E:bad' +0",
+       "status 0  host: " + message + "; vokCallCorvane_800(0, NULL, 1, a1=[h2], \"error\") -> 0\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(c.output, r.out) << "vesk " << c.args;
+    EXPECT_EQ(0, r.status) << "vesk " << c.args << "\n" << r.err;
+  }
+  // In a batch each call starts from a fresh host log.
+  const Outcome b = run("-b", "diag A 1\nexp 0\ndiag B 5\ndiag C\n");
+  EXPECT_EQ(1, b.status);
+  const auto out = lines(b.out);
+  ASSERT_EQ(4u, out.size()) << b.out;
+  EXPECT_EQ(0u, out[0].find("status 0  host: kuCreateString_800(\"A\") -> h1;")) << out[0];
+  EXPECT_NE(std::string::npos, out[0].find("\"warning\""));
+  EXPECT_EQ("1 0x3FF0000000000000", out[1]);
+  EXPECT_EQ("status 0  host: kuCreateString_800(\"B\") -> h1; vokCallCorvane_800(1, a1, 1, a2=[h1], \"message\") -> 0, "
+            "a1[0]=h2", out[2]);
+  EXPECT_EQ("error", out[3]);
+  EXPECT_EQ("vesk: <stdin>:4: diag takes 2 arguments, got 1\n", b.err);
+}
+
+TEST(ToolDiag, KindMustBeA32BitInteger) {
+  for (const char* kind : {"1.0", "x", "2147483648", "0x1"}) {
+    const Outcome r = run(std::string("diag E ") + kind);
+    EXPECT_EQ(1, r.status) << kind;
+    EXPECT_EQ("", r.out) << kind;
+    EXPECT_NE(std::string::npos, r.err.find("diag: kind")) << r.err;
+  }
+}
+
+TEST(ToolDiag, MachineReadable) {
+  EXPECT_EQ(
+      "{\"line\":1,\"function\":\"diag\",\"args\":[\"q\\\"x\",1],\"status\":0,\"host\":\"kuCreateString_800(\\\"q\\\"x\\\") -> h1; "
+      "vokCallCorvane_800(1, a1, 1, a2=[h1], \\\"message\\\") -> 0, a1[0]=h2; "
+      "vokCallCorvane_800(0, NULL, 1, a1=[h2], \\\"warning\\\") -> 0\"}\n",
+      run("-f json diag 'q\"x' 1").out);
+  EXPECT_EQ(
+      "line,function,x,y,value,bits,value2,bits2,host,error\n"
+      "1,diag,\"a,b\",7,0,,,,\"kuCreateString_800(\"\"a,b\"\") -> h1; vokCallCorvane_800(1, a1, 1, a2=[h1], "
+      "\"\"message\"\") -> 0, a1[0]=h2\",\n",
+      run("-f csv diag a,b 7").out);
 }
 
 TEST(ToolCompare, ShowsTheCLibraryAndTheDistance) {
@@ -197,7 +259,7 @@ TEST(ToolBatch, OneLinePerInputAndErrorsNeverStopIt) {
       "abs 1.2.3\n"
       "abs 0xFFF0000000000001\r\n"  // CRLF
       "floor -2.5";                  // no final newline
-  const Outcome r = run("--batch", input);
+  const Outcome r = run("--batch -", input);
   EXPECT_EQ(1, r.status);
   const auto out = lines(r.out);
   ASSERT_EQ(7u, out.size()) << r.out;
@@ -260,24 +322,97 @@ TEST(ToolBatch, ManyLinesAllAnswered) {
   EXPECT_TRUE(vesk_test::same_bits(vesk_test::bits(n - 1.0), last_bits(out[n - 1])));
 }
 
+// The tool's plumbing (reading, calling, printing) on random patterns of every
+// class, for every function: the CSV echo of the arguments and each result's
+// bits must be exactly what a direct call of the library gives.
+TEST(ToolBatch, EveryFunctionMatchesADirectCall) {
+  const unsigned seed = 8675309;
+  std::mt19937_64 rng(seed);
+  auto pattern = [&rng](int i) {
+    uint64_t b = rng();
+    switch (i % 5) {
+      case 0: return b;                                              // anything, NaNs included
+      case 1: return (b & 0x800FFFFFFFFFFFFF) | 0x3FF0000000000000;  // near one
+      case 2: return b & 0x800FFFFFFFFFFFFF;                         // subnormals
+      case 3: return (b & 0x80000000FFFFFFFF) | 0x4030000000000000;  // moderate
+      default: return (b & 0x803FFFFFFFFFFFFF) | 0x4080000000000000; // large
+    }
+  };
+  struct Unary {
+    const char* name;
+    double (*f)(double);
+  };
+  const Unary unary[] = {{"exp", vesk_scalar_Exp},   {"log", vesk_scalar_Log},   {"sqrt", vesk_scalar_Sqrt},
+                         {"sin", vesk_scalar_Sin},   {"cos", vesk_scalar_Cos},   {"atan", vesk_scalar_Atan},
+                         {"abs", vesk_scalar_Abs},   {"floor", vesk_scalar_Floor}};
+  const int per_function = 2000;
+  std::string input;
+  std::vector<std::string> expected;
+  char buf[256];
+  for (const Unary& u : unary) {
+    for (int i = 0; i < per_function; ++i) {
+      const uint64_t x = pattern(i);
+      input += std::string(u.name) + " " + hex(x) + "\n";
+      const uint64_t r = vesk_test::bits(u.f(vesk_test::val(x)));
+      std::snprintf(buf, sizeof buf, "%s,%s,,%s,", u.name, hex(x).c_str(), hex(r).c_str());
+      expected.push_back(buf);
+    }
+  }
+  for (const char* name : {"pow", "mod"}) {
+    for (int i = 0; i < per_function; ++i) {
+      const uint64_t x = pattern(i), y = pattern(i / 5 + 1);
+      input += std::string(name) + " " + hex(x) + " " + hex(y) + "\n";
+      const double fx = vesk_test::val(x), fy = vesk_test::val(y);
+      const uint64_t r = vesk_test::bits(name[0] == 'p' ? vesk_scalar_Power(fx, fy) : vesk_scalar_Mod(fx, fy));
+      std::snprintf(buf, sizeof buf, "%s,%s,%s,%s,", name, hex(x).c_str(), hex(y).c_str(), hex(r).c_str());
+      expected.push_back(buf);
+    }
+  }
+  for (int i = 0; i < per_function; ++i) {
+    const uint64_t x = pattern(i);
+    input += "sincos " + hex(x) + "\n";
+    double sn, cs;
+    vesk_scalar_SinCos(vesk_test::val(x), &sn, &cs);
+    std::snprintf(buf, sizeof buf, "sincos,%s,,%s,%s", hex(x).c_str(), hex(vesk_test::bits(sn)).c_str(),
+                  hex(vesk_test::bits(cs)).c_str());
+    expected.push_back(buf);
+  }
+  const Outcome r = run("-b -f csv", input);
+  ASSERT_EQ(0, r.status) << r.err.substr(0, 300);
+  const auto out = lines(r.out);
+  ASSERT_EQ(expected.size() + 1, out.size());
+  size_t mismatches = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    // line,function,x,y,value,bits,value2,bits2,host,error: keep function, x, y, bits, bits2.
+    std::vector<std::string> f;
+    std::istringstream row(out[i + 1]);
+    for (std::string field; std::getline(row, field, ',');) f.push_back(field);
+    f.resize(10);
+    const std::string got = f[1] + "," + f[2] + "," + f[3] + "," + f[5] + "," + f[7];
+    if (got != expected[i] && ++mismatches <= 5) ADD_FAILURE() << "line " << i + 1 << ": " << got << "\n  expected " << expected[i];
+  }
+  EXPECT_EQ(0u, mismatches);
+  std::printf("seed %u: %zu lines through the tool, %zu mismatches\n", seed, expected.size(), mismatches);
+}
+
 TEST(ToolFormats, CsvRows) {
   const Outcome r = run("-b -f csv", "exp 1\nfoo\nsqrt -1\n");
   EXPECT_EQ(1, r.status);
   EXPECT_EQ(
-      "line,function,x,y,value,bits,value2,bits2,error\n"
-      "1,exp,0x3FF0000000000000,,2.7182818284590455,0x4005BF0A8B14576A,,,\n"
-      "2,,,,,,,,\"unknown function \"\"foo\"\" (vesk --list shows them)\"\n"
-      "3,sqrt,0xBFF0000000000000,,-nan,0xFFF8000000000000,,,\n",
+      "line,function,x,y,value,bits,value2,bits2,host,error\n"
+      "1,exp,0x3FF0000000000000,,2.7182818284590455,0x4005BF0A8B14576A,,,,\n"
+      "2,,,,,,,,,\"unknown function \"\"foo\"\" (vesk --list shows them)\"\n"
+      "3,sqrt,0xBFF0000000000000,,-nan,0xFFF8000000000000,,,,\n",
       r.out);
   EXPECT_EQ(
-      "line,function,x,y,value,bits,value2,bits2,error\n"
-      "1,sincos,0x8000000000000000,,-0,0x8000000000000000,1,0x3FF0000000000000,\n"
-      "2,pow,0x4000000000000000,0x4024000000000000,1024,0x4090000000000000,,,\n",
+      "line,function,x,y,value,bits,value2,bits2,host,error\n"
+      "1,sincos,0x8000000000000000,,-0,0x8000000000000000,1,0x3FF0000000000000,,\n"
+      "2,pow,0x4000000000000000,0x4024000000000000,1024,0x4090000000000000,,,,\n",
       run("-b -f csv", "sincos -0\npow 2 10\n").out);
   const Outcome c = run("-c --format=csv floor -0x1.4p+1");
   EXPECT_EQ(
-      "line,function,x,y,value,bits,value2,bits2,libm,libm_bits,ulps,libm2,libm_bits2,ulps2,error\n"
-      "1,floor,0xC004000000000000,,-3,0xC008000000000000,,,-3,0xC008000000000000,0,,,,\n",
+      "line,function,x,y,value,bits,value2,bits2,libm,libm_bits,ulps,libm2,libm_bits2,ulps2,host,error\n"
+      "1,floor,0xC004000000000000,,-3,0xC008000000000000,,,-3,0xC008000000000000,0,,,,,\n",
       c.out);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 #include "bits.h"
@@ -53,6 +54,22 @@ TEST(KernelCos, Table) {
       {"default NaN: sign bit clear", 0xFFF8000000000000, 0xFFF8000000000000, 0x7FF8000000000000},
   };
   for (const auto& r : rows) EXPECT_BITS(r.expected, vesk::scalar_KernelCos(val(r.x), val(r.y))) << r.what;
+}
+
+// The exports below B use the kernel without the tail term x y; with y = 0
+// that term is a zero and must change no bit.
+TEST(KernelCos, WithoutTailIsTheKernelWithZeroTail) {
+  std::mt19937_64 rng(5);
+  size_t differ = 0;
+  for (int i = 0; i < 200000; ++i) {
+    // |x| below B, spread over every binade from the subnormals up
+    const uint64_t e = rng() % 0x3FF;
+    uint64_t b = (e << 52) | (rng() & 0x000FFFFFFFFFFFFF) | (rng() & 0x8000000000000000);
+    if ((b & 0x7FFFFFFFFFFFFFFF) >= 0x3FE921FC00000000) b -= 0x0010000000000000;
+    if (bits(vesk::scalar_KernelCos(val(b))) != bits(vesk::scalar_KernelCos(val(b), 0.0)) && ++differ <= 5)
+      ADD_FAILURE() << show(b);
+  }
+  EXPECT_EQ(0u, differ);
 }
 
 struct SinCosRow {

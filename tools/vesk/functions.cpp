@@ -3,6 +3,7 @@
 
 #include <math.h>
 
+#include "host.h"
 #include "vesk.h"
 
 namespace vesk_tool {
@@ -61,6 +62,8 @@ constexpr Function kFunctions[] = {
      "the largest integer not above x"},
     {"mod", "vesk_scalar_Mod", Shape::kXY, 1, binary<vesk_scalar_Mod>, binary<libm_mod>, "fmod, to y's sign",
      "modulus of x by y with the sign of y"},
+    {"diag", "vokTalvoErrMsg", Shape::kMessage, 0, run_bridge, nullptr, nullptr,
+     "host diagnostic (kind 0 error, 1 warning) through the stand-in host"},
 };
 
 }  // namespace

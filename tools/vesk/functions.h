@@ -23,6 +23,7 @@ struct Args {
 struct Results {
   double value[2];
   int32_t status;  // kMessage: the integer the bridge returned
+  char host[1024];  // kMessage: what the bridge asked of the host, one line
 };
 
 struct Function {

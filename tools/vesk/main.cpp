@@ -6,6 +6,8 @@
 //
 // Exit status: 0 when every input was evaluated, 1 when any input was
 // rejected (the rest of a batch is still evaluated), 2 for a usage or I/O error.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,7 +32,9 @@ constexpr const char kUsage[] =
     "       vesk [OPTIONS] --batch [FILE]\n"
     "\n"
     "Evaluates vesk's bit-exact functions and prints each result as the shortest\n"
-    "decimal that reads back to it and as its 64-bit pattern.\n"
+    "decimal that reads back to it and as its 64-bit pattern.  vesk --list shows\n"
+    "the functions; diag ID KIND runs the host diagnostics bridge against the\n"
+    "stand-in host and shows what it sent.\n"
     "\n"
     "Options:\n"
     "  -b, --batch [FILE]   read lines of \"FUNCTION ARGUMENT...\" from FILE (or\n"
@@ -245,6 +249,8 @@ int run_batch(const Options& o, const char* path) {
     name = path;
   }
   static LineReader reader(file);
+  // Typed lines get their answers at once; files and pipes go in large blocks.
+  const bool interactive = isatty(fileno(file)) != 0;
   write_header(g_work.out, o.format, o.compare);
   Row& row = g_work.row;
   Tokens tokens;
@@ -269,6 +275,7 @@ int run_batch(const Options& o, const char* path) {
       std::fprintf(stderr, "vesk: %s:%llu: %s\n", name, static_cast<unsigned long long>(line_number), row.error);
     }
     write_row(g_work.out, o.format, o.compare, row);
+    if (interactive) g_work.out.flush();
   }
   if (status == LineReader::kFailed) {
     std::fprintf(stderr, "vesk: cannot read %s after line %llu\n", name, static_cast<unsigned long long>(line_number));

@@ -2,9 +2,11 @@
 //
 // text  the results only, each as "DECIMAL BITS" (compare mode adds
 //       "libm DECIMAL BITS ulps N"), two spaces between the results of sincos;
+//       diag gives "status N  host: CALLS";
 //       a rejected line gives "error" so output lines stay in step with input
-// csv   line,function,x,y,value,bits,value2,bits2[,libm...],error with the
-//       arguments as bit patterns
+// csv   line,function,x,y,value,bits,value2,bits2[,libm...],host,error with
+//       the arguments as bit patterns; diag puts its status in value and
+//       what the bridge asked of the host in host
 // json  one object a line: line, function, args, results or error
 #include "output.h"
 
@@ -81,6 +83,10 @@ void write_text(Output& out, bool compare, const Row& row) {
   } else if (row.function->results == 0) {
     p = put_text(p, "status ");
     p = format_int(p, row.vesk.status);
+    p = put_text(p, "  host: ");
+    out.commit(p);
+    out.put(row.vesk.host);
+    p = out.reserve(kRowMax);
   } else {
     for (int i = 0; i < row.function->results; ++i) {
       if (i != 0) p = put_text(p, "  ");
@@ -127,7 +133,7 @@ void write_csv(Output& out, bool compare, const Row& row) {
   out.commit(p);
   if (row.error != nullptr) {
     if (row.function != nullptr) out.put(row.function->name);
-    out.put(compare ? ",,,,,,,,,,,,," : ",,,,,,,");
+    out.put(compare ? ",,,,,,,,,,,,,," : ",,,,,,,,");
     put_quoted(out, Format::kCsv, row.error);
     out.put("\n");
     return;
@@ -157,8 +163,10 @@ void write_csv(Output& out, bool compare, const Row& row) {
     *p++ = ',';
     if (here) p = put_ulps(p, ulp_distance(row.vesk.value[i], row.libm.value[i]), Format::kCsv);
   }
-  p = put_text(p, ",\n");
+  *p++ = ',';
   out.commit(p);
+  if (n == 0) put_quoted(out, Format::kCsv, row.vesk.host);
+  out.put(",\n");
 }
 
 void write_json(Output& out, bool compare, const Row& row) {
@@ -183,8 +191,10 @@ void write_json(Output& out, bool compare, const Row& row) {
     p = format_int(p, row.args.kind);
     p = put_text(p, "],\"status\":");
     p = format_int(p, row.vesk.status);
-    p = put_text(p, "}\n");
+    p = put_text(p, ",\"host\":");
     out.commit(p);
+    put_quoted(out, Format::kJson, row.vesk.host);
+    out.put("}\n");
     return;
   }
   p = out.reserve(kRowMax);
@@ -222,7 +232,7 @@ void write_header(Output& out, Format format, bool compare) {
   if (format != Format::kCsv) return;
   out.put("line,function,x,y,value,bits,value2,bits2,");
   if (compare) out.put("libm,libm_bits,ulps,libm2,libm_bits2,ulps2,");
-  out.put("error\n");
+  out.put("host,error\n");
 }
 
 void write_row(Output& out, Format format, bool compare, const Row& row) {
