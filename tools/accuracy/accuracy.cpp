@@ -173,6 +173,9 @@ std::vector<Domain> domains() {
       {"mod", "opposite signs, |x/y| < 2^40", [](Rng& r, double* x, double* y) {
          *y = log_uniform(r, -20, 20); *x = -*y * log_uniform(r, 0, 40);
          if (r() & 1) { *x = -*x; *y = -*y; } }},
+      {"mod", "opposite signs, |x| < |y| (x + y rounded)", [](Rng& r, double* x, double* y) {
+         *y = log_uniform(r, -20, 20); *x = -*y * log_uniform(r, -60, 0);
+         if (r() & 1) { *x = -*x; *y = -*y; } }},
       {"pi", "the constant", [](Rng&, double* x, double*) { *x = 0; }},
   };
 }

@@ -3,6 +3,7 @@
 //
 //   vesk_campaign [--long] [--functions exp,pow,...] [--ranges TEXT]
 //                 [--threads N] [--seed N] [--scale X] [--lib PATH]
+//   vesk_campaign --replay sin:417D0B3060000000 [--replay pow:X:Y ...]
 //
 // Quick mode (the default) runs a few hundred thousand inputs per function;
 // --long runs at least 10^8 per function and, for every one-argument
@@ -71,6 +72,7 @@ struct Options {
   std::string jar = VESK_STREAM_JAR;
   int show = 5;
   bool expect_faults = false;  // self-test: every function must differ somewhere
+  std::vector<std::string> replay;  // "fn:x[:y]" in hex: check these inputs only, verbosely
 };
 
 struct Difference {
@@ -80,7 +82,7 @@ struct Difference {
 };
 
 struct Stats {
-  uint64_t compared = 0, differ = 0, skipped = 0, by_rule = 0;
+  uint64_t compared = 0, differ = 0, by_rule = 0;
   uint64_t window = 0, window_java_differs = 0;  // decided by the cosine-kernel window rule
   std::vector<Difference> first;
 };
@@ -106,6 +108,7 @@ class Campaign {
   void record(Stats& st, uint64_t x, uint64_t y, Expected e, uint64_t actual, std::string note = "");
   void progress_loop();
   void report();
+  int replay();
 
   Options opt_;
   Exports ex_;
@@ -122,6 +125,7 @@ class Campaign {
   std::atomic<bool> failed_{false};
   std::string failure_;
   bool failed_pi_ = false;
+  const char* echo_ = nullptr;  // replay: the function whose every comparison is printed
 };
 
 const void* export_of(const Exports& e, const Function& f) {
@@ -179,10 +183,10 @@ bool Campaign::java_results(std::map<std::string, std::unique_ptr<JavaStream>>& 
 }
 
 void Campaign::record(Stats& st, uint64_t x, uint64_t y, Expected e, uint64_t actual, std::string note) {
-  if (e.source == Source::kSkip) {
-    ++st.skipped;
-    return;
-  }
+  if (echo_ != nullptr)
+    std::printf("%s(0x%016" PRIX64 ", 0x%016" PRIX64 ")%s%s: expected 0x%016" PRIX64 " (%s), actual 0x%016" PRIX64 ": %s\n",
+                echo_, x, y, note.empty() ? "" : " ", note.c_str(), e.bits, source_name(e.source), actual,
+                e.bits == actual ? "same" : "DIFFERENT");
   ++st.compared;
   if (e.source == Source::kRule || e.source == Source::kModel) ++st.by_rule;
   if (e.bits == actual) return;
@@ -260,7 +264,6 @@ void Campaign::worker() {
     Stats& s = stats_[{tasks_[k].fn, tasks_[k].range}];
     s.compared += local.compared;
     s.differ += local.differ;
-    s.skipped += local.skipped;
     s.by_rule += local.by_rule;
     s.window += local.window;
     s.window_java_differs += local.window_java_differs;
@@ -299,31 +302,27 @@ std::string hex(uint64_t b) {
 }
 
 void Campaign::report() {
-  std::printf("%-7s %-44s %12s %8s %9s %9s\n", "fn", "range", "compared", "differ", "by rule", "skipped");
+  std::printf("%-7s %-44s %12s %8s %11s\n", "fn", "range", "compared", "differ", "by rule");
   uint64_t differ = 0;
   for (size_t fi : fns_) {
     Stats sum;
     for (size_t ri = 0; ri < ranges_[fi].size(); ++ri) {
       const Stats& s = stats_[{fi, ri}];
-      std::printf("%-7s %-44s %12" PRIu64 " %8" PRIu64 " %9" PRIu64 " %9" PRIu64 "\n", kFunctions[fi].name,
-                  ranges_[fi][ri].name.c_str(), s.compared, s.differ, s.by_rule, s.skipped);
+      std::printf("%-7s %-44s %12" PRIu64 " %8" PRIu64 " %11" PRIu64 "\n", kFunctions[fi].name,
+                  ranges_[fi][ri].name.c_str(), s.compared, s.differ, s.by_rule);
       sum.compared += s.compared;
       sum.differ += s.differ;
-      sum.skipped += s.skipped;
       sum.by_rule += s.by_rule;
       sum.window += s.window;
       sum.window_java_differs += s.window_java_differs;
     }
-    std::printf("%-7s %-44s %12" PRIu64 " %8" PRIu64 " %9" PRIu64 " %9" PRIu64 "\n", kFunctions[fi].name, "(all)",
-                sum.compared, sum.differ, sum.by_rule, sum.skipped);
+    std::printf("%-7s %-44s %12" PRIu64 " %8" PRIu64 " %11" PRIu64 "\n", kFunctions[fi].name, "(all)",
+                sum.compared, sum.differ, sum.by_rule);
     differ += sum.differ;
     if (sum.window != 0)
       std::printf("%-7s cosine kernel window (reduced |x| with high word 0x3FE90000, low word not 0): %" PRIu64
                   " results by the library's rule, StrictMath differs on %" PRIu64 " of them\n",
                   kFunctions[fi].name, sum.window, sum.window_java_differs);
-    if (sum.skipped != 0)
-      std::printf("%-7s skipped: %" PRIu64 " huge arguments whose remainder may lie in that window\n", kFunctions[fi].name,
-                  sum.skipped);
   }
   for (size_t fi : fns_)
     for (size_t ri = 0; ri < ranges_[fi].size(); ++ri)
@@ -338,7 +337,41 @@ void Campaign::report() {
   std::printf("%s: %" PRIu64 " differing result%s\n", differ == 0 ? "PASS" : "FAIL", differ, differ == 1 ? "" : "s");
 }
 
+// Checks the inputs named on the command line, printing every comparison.
+int Campaign::replay() {
+  if (!init_reference()) return 2;
+  std::map<std::string, std::unique_ptr<JavaStream>> java;
+  uint64_t differ = 0;
+  for (const std::string& r : opt_.replay) {
+    const size_t c1 = r.find(':'), c2 = r.find(':', c1 + 1);
+    const std::string name = r.substr(0, c1);
+    size_t fi = std::size(kFunctions);
+    for (size_t k = 0; k < std::size(kFunctions); ++k)
+      if (name == kFunctions[k].name) fi = k;
+    if (fi == std::size(kFunctions) || c1 == std::string::npos || kFunctions[fi].arity == 0 ||
+        export_of(ex_, kFunctions[fi]) == nullptr) {
+      std::fprintf(stderr, "vesk_campaign: cannot replay %s\n", r.c_str());
+      return 2;
+    }
+    Batch b;
+    const uint64_t x = std::strtoull(r.substr(c1 + 1, c2 - c1 - 1).c_str(), nullptr, 16);
+    if (kFunctions[fi].arity == 2) b.add(x, std::strtoull(r.substr(c2 + 1).c_str(), nullptr, 16));
+    else b.add(x);
+    std::vector<std::vector<uint64_t>> ref;
+    for (const char* j : kFunctions[fi].java) {
+      ref.emplace_back();
+      if (!java_results(java, j, b, &ref.back())) return 2;
+    }
+    Stats st;
+    echo_ = kFunctions[fi].name;
+    check(fi, b, 0, ref, st);
+    differ += st.differ;
+  }
+  return differ == 0 ? 0 : 1;
+}
+
 int Campaign::run() {
+  if (!opt_.replay.empty()) return replay();
   have_java_ = !opt_.java.empty() && access(opt_.java.c_str(), X_OK) == 0 && access(opt_.jar.c_str(), R_OK) == 0;
   std::printf("library: %s\n%s\n", opt_.lib.c_str(), vesk_verify::describe(ex_).c_str());
   std::printf("mode: %s, seed %" PRIu64 ", scale %g\n", opt_.long_mode ? "long" : "quick", opt_.seed, opt_.scale);
@@ -363,7 +396,10 @@ int Campaign::run() {
     }
     fns_.push_back(fi);
   }
-  init_reference();
+  if (!init_reference()) {
+    std::fprintf(stderr, "vesk_campaign: the reduction model fails its own check\n");
+    return 2;
+  }
   plan();
   unsigned n = opt_.threads != 0 ? opt_.threads
                                  : (opt_.long_mode ? std::max(1u, std::thread::hardware_concurrency()) : 2u);
@@ -437,11 +473,12 @@ int main(int argc, char** argv) {
     else if (a == "--jar") o.jar = next();
     else if (a == "--show") o.show = std::atoi(next().c_str());
     else if (a == "--expect-faults") o.expect_faults = true;
+    else if (a == "--replay") o.replay.push_back(next());
     else {
       std::fprintf(stderr,
                    "usage: vesk_campaign [--long] [--functions exp,log,...] [--ranges TEXT] [--threads N]\n"
                    "                     [--seed N] [--scale X] [--show N] [--lib libvesk.so] [--java PATH] [--jar PATH]\n"
-                   "                     [--expect-faults]\n");
+                   "                     [--expect-faults] [--replay fn:X[:Y] ...]\n");
       return 2;
     }
   }

@@ -1,7 +1,8 @@
 #include "reference.h"
 
+#include "reduction_model.h"
+
 #include <emmintrin.h>
-#include <mpfr.h>
 
 #include <bit>
 #include <cmath>
@@ -58,80 +59,9 @@ bool in_window(double y0) {
   return a > 0x3FE9000000000000 && a <= 0x3FE90000FFFFFFFF;
 }
 
-uint32_t g_half_pi_high[32];  // high word of the double nearest m*pi/2
-
-constexpr double pio2_1 = std::bit_cast<double>(0x3FF921FB54400000ull);
-constexpr double pio2_1t = std::bit_cast<double>(0x3DD0B4611A626331ull);
-constexpr double pio2_2 = std::bit_cast<double>(0x3DD0B4611A600000ull);
-constexpr double pio2_2t = std::bit_cast<double>(0x3BA3198A2E037073ull);
-constexpr double pio2_3 = std::bit_cast<double>(0x3BA3198A2E000000ull);
-constexpr double pio2_3t = std::bit_cast<double>(0x397B839A252049C1ull);
-constexpr double invpio2 = std::bit_cast<double>(0x3FE45F306DC9C883ull);
-
-// Reduction for |x| < 1647100: n and the two-part remainder.
-int32_t reduce_medium(double x, double* y0, double* y1) {
-  const uint32_t hx = hi(x), ix = hx & 0x7FFFFFFF;
-  const bool neg = (hx >> 31) != 0;
-  if (ix <= 0x4002D97B) {
-    double z;
-    if (!neg) {
-      z = x - pio2_1;
-      if (ix != 0x3FF921FB) {
-        *y0 = z - pio2_1t;
-        *y1 = (z - *y0) - pio2_1t;
-      } else {
-        z = z - pio2_2;
-        *y0 = z - pio2_2t;
-        *y1 = (z - *y0) - pio2_2t;
-      }
-      return 1;
-    }
-    z = x + pio2_1;
-    if (ix != 0x3FF921FB) {
-      *y0 = z + pio2_1t;
-      *y1 = (z - *y0) + pio2_1t;
-    } else {
-      z = z + pio2_2;
-      *y0 = z + pio2_2t;
-      *y1 = (z - *y0) + pio2_2t;
-    }
-    return -1;
-  }
-  const double t0 = std::fabs(x);
-  const int32_t n = static_cast<int32_t>((t0 * invpio2) + 0.5);
-  const double fn = n;
-  double r = t0 - (fn * pio2_1);
-  double w = fn * pio2_1t;
-  const int32_t j = static_cast<int32_t>(ix >> 20);
-  if (n < 32 && ix != g_half_pi_high[n - 1]) {
-    *y0 = r - w;
-  } else {
-    *y0 = r - w;
-    int32_t i = j - static_cast<int32_t>((hi(*y0) >> 20) & 0x7FF);
-    if (i > 16) {
-      double t = r;
-      w = fn * pio2_2;
-      r = t - w;
-      w = (fn * pio2_2t) - ((t - r) - w);
-      *y0 = r - w;
-      i = j - static_cast<int32_t>((hi(*y0) >> 20) & 0x7FF);
-      if (i > 49) {
-        t = r;
-        w = fn * pio2_3;
-        r = t - w;
-        w = (fn * pio2_3t) - ((t - r) - w);
-        *y0 = r - w;
-      }
-    }
-  }
-  *y1 = (r - *y0) - w;
-  if (neg) {
-    *y0 = -*y0;
-    *y1 = -*y1;
-    return -n;
-  }
-  return n;
-}
+// |result| of a cosine kernel whose argument lies in the window: a band just
+// below cos(0.78125), with room for the tail and the rounding.
+double g_band_lo, g_band_hi;
 
 }  // namespace
 
@@ -141,23 +71,14 @@ const char* source_name(Source s) {
     case Source::kRule: return "rule";
     case Source::kModel: return "kernel model";
     case Source::kHardware: return "IEEE";
-    case Source::kSkip: return "skipped";
   }
   return "?";
 }
 
-void init_reference() {
-  mpfr_t p, t;
-  mpfr_init2(p, 200);
-  mpfr_init2(t, 200);
-  mpfr_const_pi(p, MPFR_RNDN);
-  for (int m = 1; m <= 32; ++m) {
-    mpfr_mul_ui(t, p, m, MPFR_RNDN);
-    mpfr_div_ui(t, t, 2, MPFR_RNDN);
-    g_half_pi_high[m - 1] = hi(mpfr_get_d(t, MPFR_RNDN));
-  }
-  mpfr_clear(p);
-  mpfr_clear(t);
+bool init_reference() {
+  g_band_lo = std::cos(val(0x3FE9000100000000)) - 1e-12;
+  g_band_hi = std::cos(0.78125) + 1e-12;
+  return init_reduction_model();
 }
 
 Expected expect_exp(uint64_t x, uint64_t java) {
@@ -198,25 +119,18 @@ Expected expect_sincos(uint64_t x, bool cosine, uint64_t java) {
     if (cosine && in_window(xv)) return {bits(kernel_cos(xv, 0.0)), Source::kModel};
     return java_or_invalid(java);
   }
-  if (ax < 0x413921FC00000000) {
+  // A reduced argument: only a result in the band can come from the window,
+  // and for those the model of the reduction says whether it did.
+  const double r = std::fabs(val(java));
+  if (r >= g_band_lo && r <= g_band_hi) {
     double y0, y1;
-    const int32_t n = reduce_medium(xv, &y0, &y1);
-    const int32_t q = n & 3;
+    const int32_t q = model_reduce(xv, &y0, &y1) & 3;
     const bool uses_cos_kernel = cosine ? (q == 0 || q == 2) : (q == 1 || q == 3);
     if (uses_cos_kernel && in_window(y0)) {
       const double c = kernel_cos(y0, y1);
       const bool negate = cosine ? q == 2 : q == 3;
       return {bits(negate ? -c : c), Source::kModel};
     }
-    return java_or_invalid(java);
-  }
-  // Huge range: a remainder in the window shows as a result within a hair of
-  // cos(0.78125); those inputs are counted as skipped rather than compared.
-  const double r = std::fabs(val(java));
-  if (r >= 0.70994 && r <= 0.70995) {
-    static const double lo = std::cos(val(0x3FE9000100000000)) - 1e-13;
-    static const double hi_ = std::cos(0.78125) + 1e-13;
-    if (r >= lo && r <= hi_) return {0, Source::kSkip};
   }
   return java_or_invalid(java);
 }

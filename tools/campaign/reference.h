@@ -11,12 +11,11 @@ enum class Source : uint8_t {
   kRule,        // the library's own special-value rule
   kModel,       // a model of the library's cosine kernel in its 0x3FE90000 window
   kHardware,    // the IEEE operation of the machine (sqrt, floor, fmod, division)
-  kSkip,        // not decidable here; counted, never compared
 };
 
 struct Expected {
   uint64_t bits = 0;
-  Source source = Source::kSkip;
+  Source source = Source::kStrictMath;
 };
 
 const char* source_name(Source s);
@@ -38,7 +37,8 @@ Expected expect_floor(uint64_t x);
 Expected expect_abs(uint64_t x);
 Expected expect_mod(uint64_t x, uint64_t y);
 
-// Prepares the tables of the trigonometric model (call once, before threads).
-void init_reference();
+// Prepares the models of the trigonometric functions (call once, before the
+// threads); false when the reduction model fails its own check.
+bool init_reference();
 
 }  // namespace vesk_campaign
