@@ -1,7 +1,8 @@
 // A shared library that breaks every rule the ABI guard checks, for the
-// guard's own test: an extra export, writable data, a C++ runtime dependency,
-// an outside call, a fused multiply-add (linked without RELRO or BIND_NOW and
-// with an executable stack by its CMake target).
+// guard's own test: twelve of the thirteen exports missing, an extra export,
+// writable data, a C++ runtime dependency, an outside call, a fused
+// multiply-add (linked without RELRO or BIND_NOW and with an executable stack
+// by its CMake target).
 #include <cstdlib>
 #include <string>
 

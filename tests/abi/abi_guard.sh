@@ -5,8 +5,8 @@
 #   LIBRARY  the built libvesk.so
 #   OBJECT   the library's own object files (a ;-separated list is split)
 #
-# Checks: the defined dynamic symbols are among the thirteen exports and
-# nothing else; the undefined ones are libm's sqrt, the two host API
+# Checks: the defined dynamic symbols are the thirteen exports, every one of
+# them and nothing else; the undefined ones are libm's sqrt, the two host API
 # functions and what the toolchain itself references (__stack_chk_fail,
 # __cxa_finalize, _ITM_deregisterTMCloneTable, _ITM_registerTMCloneTable,
 # __gmon_start__); no libstdc++ (nor libgcc_s) is NEEDED; RELRO and BIND_NOW,
@@ -53,8 +53,8 @@ done < <(nm -D --defined-only "$lib" | awk '{print $NF}' | sed 's/@.*//' | sort 
 ((${#extra[@]})) && fail "exported symbols outside the thirteen: ${extra[*]}"
 missing=()
 for e in "${exports[@]}"; do member "$e" "${present[@]}" || missing+=("$e"); done
-ok "${#present[@]} of 13 exports present: ${present[*]}"
-((${#missing[@]})) && echo "note: not yet exported: ${missing[*]}"
+if ((${#missing[@]})); then fail "exports missing: ${missing[*]}"
+else ok "all 13 exports present"; fi
 
 # Undefined symbols: sqrt, the host API and the toolchain's own.
 bad_undefined=()
