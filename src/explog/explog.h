@@ -1,5 +1,5 @@
-// Constants and the exponential polynomial shared by exp, log and power, and
-// the extended-precision core of power.
+// Constants and the exponential polynomial shared by exp, log and power.  The
+// extended-precision core of power is in explog/pow_core.h.
 #pragma once
 
 #include <cstdint>
@@ -44,22 +44,6 @@ struct Log2Parts {
   double t1;
   double t2;
 };
-
-// log2(ax) for ax positive, finite and non-zero (subnormals allowed): the
-// significand is taken to [0.866, 1.73) around 1 or 1.5, and log2 comes from
-// s = (ax - b)/(ax + b) and a degree-6 series in s^2, every piece split so that
-// the sum carries about 20 bits more than a double.
-Log2Parts scalar_PowLog2(double ax);
-
-// The same for 0.9999995231628418 <= ax < 1.0000009536743164 (high word from
-// 0x3FEFFFFF to 0x3FF00000), by the series t - t^2/2 + t^3/3 - t^4/4, t = ax - 1.
-Log2Parts scalar_PowLog2NearOne(double ax);
-
-// s * 2^(y (t1 + t2)) for finite y and s = +1 or -1: overflow and underflow are
-// decided on the product, its nearest integer n goes into the exponent field
-// and 2 to the rest comes from exp_c.  Results below the normal range go
-// through scalar_ScaleByPow2 and round once.
-double scalar_PowExp2(double y, double t1, double t2, double s);
 
 // The magnitude m (an infinity or a zero) with the sign of s, built on the bits.
 constexpr double with_sign_of(double s, double m) {

@@ -10,6 +10,7 @@
 #include "common/hardware_sqrt.h"
 #include "common/words.h"
 #include "explog/explog.h"
+#include "explog/pow_core.h"
 #include "vesk.h"
 
 namespace {

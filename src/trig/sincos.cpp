@@ -16,10 +16,11 @@
 //
 // Layout for speed (the bits are those of the table above in every case):
 // below B the kernels run inline in the export, which needs no stack frame;
-// up to 1647100 the reduction runs inline in an out-of-line path per export,
-// with a branch on n & 1 (n is known early there); from 1647100 on, and for
-// infinities and NaNs, one shared path evaluates both kernels after the long
-// reduction and picks by masks, as n is known only at its end.
+// up to 1647100 the reduction runs inline in the export too, its remainder in
+// registers, with a branch on n & 1 (n is known early there); from 1647100 on,
+// and for infinities and NaNs, one shared out-of-line path evaluates both
+// kernels after the long reduction and picks by masks, as n is known only at
+// its end.
 #include <emmintrin.h>
 
 #include <cstdint>
@@ -73,54 +74,36 @@ inline double pick(bool first, double a, double b) {
   return {negate_if_bit1(pick(odd, c, s), n), negate_if_bit1(pick(odd, s, c), n + 1)};
 }
 
+// sine_cosine_rare for the two-result export: it stores the results itself,
+// so that the export reaches it by a jump and keeps no registers of its own.
+[[gnu::noinline]] void sincos_rare(double x, double* sine, double* cosine) {
+  const SineCosine r = sine_cosine_rare(x);
+  *sine = r.sine;
+  *cosine = r.cosine;
+}
+
 bool is_rare(double x) { return (high_word(x) & 0x7FFFFFFF) > 0x413921FB; }
-
-// The paths from B on: one reduction (its two common ranges inline), then the
-// quadrant's kernel.  Out of line, so that the exports' path below B keeps no
-// stack frame.
-[[gnu::noinline]] double sin_reduced(double x) {
-  if (is_rare(x)) return sine_cosine_rare(x).sine;
-  double y[2];
-  const int32_t n = scalar_ReduceHalfPi(x, y);
-  const double v = (n & 1) ? scalar_KernelCos(y[0], y[1]) : scalar_KernelSin(y[0], y[1], 1);
-  return negate_if_bit1(v, n);
-}
-
-[[gnu::noinline]] double cos_reduced(double x) {
-  if (is_rare(x)) return sine_cosine_rare(x).cosine;
-  double y[2];
-  const int32_t n = scalar_ReduceHalfPi(x, y);
-  const double v = (n & 1) ? scalar_KernelSin(y[0], y[1], 1) : scalar_KernelCos(y[0], y[1]);
-  return negate_if_bit1(v, n + 1);
-}
-
-[[gnu::noinline]] void sincos_reduced(double x, double* sine, double* cosine) {
-  if (is_rare(x)) {
-    const SineCosine r = sine_cosine_rare(x);
-    *sine = r.sine;
-    *cosine = r.cosine;
-    return;
-  }
-  double y[2];
-  const int32_t n = scalar_ReduceHalfPi(x, y);
-  const double s = scalar_KernelSin(y[0], y[1], 1);
-  const double c = scalar_KernelCos(y[0], y[1]);
-  const bool odd = (n & 1) != 0;
-  // sine first, then cosine: with one object for both, it ends as the cosine
-  *sine = negate_if_bit1(odd ? c : s, n);
-  *cosine = negate_if_bit1(odd ? s : c, n + 1);
-}
 
 }  // namespace
 
+// From B on: the rare path out of line, otherwise one reduction in place, its
+// remainder in registers, then the quadrant's kernel.
 extern "C" double vesk_scalar_Sin(double x) {
   if (clear_sign(x) < B) return scalar_KernelSin(x, 0.0, 0);  // false for a NaN
-  return sin_reduced(x);
+  if (is_rare(x)) [[unlikely]] return sine_cosine_rare(x).sine;
+  Remainder y;
+  const int32_t n = scalar_ReduceHalfPiCommon(x, y);
+  const double v = (n & 1) ? scalar_KernelCos(y.y0, y.y1) : scalar_KernelSin(y.y0, y.y1, 1);
+  return negate_if_bit1(v, n);
 }
 
 extern "C" double vesk_scalar_Cos(double x) {
   if (clear_sign(x) < B) return scalar_KernelCos(x);
-  return cos_reduced(x);
+  if (is_rare(x)) [[unlikely]] return sine_cosine_rare(x).cosine;
+  Remainder y;
+  const int32_t n = scalar_ReduceHalfPiCommon(x, y);
+  const double v = (n & 1) ? scalar_KernelSin(y.y0, y.y1, 1) : scalar_KernelCos(y.y0, y.y1);
+  return negate_if_bit1(v, n + 1);
 }
 
 extern "C" void vesk_scalar_SinCos(double x, double* sine, double* cosine) {
@@ -131,5 +114,13 @@ extern "C" void vesk_scalar_SinCos(double x, double* sine, double* cosine) {
     *cosine = c;
     return;
   }
-  sincos_reduced(x, sine, cosine);
+  if (is_rare(x)) [[unlikely]] return sincos_rare(x, sine, cosine);
+  Remainder y;
+  const int32_t n = scalar_ReduceHalfPiCommon(x, y);
+  const double s = scalar_KernelSin(y.y0, y.y1, 1);
+  const double c = scalar_KernelCos(y.y0, y.y1);
+  const bool odd = (n & 1) != 0;
+  // sine first, then cosine: with one object for both, it ends as the cosine
+  *sine = negate_if_bit1(odd ? c : s, n);
+  *cosine = negate_if_bit1(odd ? s : c, n + 1);
 }

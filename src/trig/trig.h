@@ -35,6 +35,11 @@ int32_t scalar_ReduceHalfPiRare(double x, double* y);
 struct Remainder {
   double y0, y1;
 };
+
+// scalar_ReduceHalfPi for |x| < 1647100 (high word of |x| at most 0x413921FB,
+// which the caller has checked): n, and the remainder in y.  Inline, with
+// the remainder in locals, so that a caller keeps it in registers.
+inline int32_t scalar_ReduceHalfPiCommon(double x, Remainder& y);
 // scalar_ReduceHalfPi for finite |x| >= 1647100: the remainder, and n in *n.
 Remainder scalar_ReduceHalfPiHuge(double x, int32_t* n);
 
@@ -79,7 +84,7 @@ inline int32_t biased_exponent(double v) { return (high_word(v) >> 20) & 0x7FF; 
 
 }  // namespace reduce
 
-inline int32_t scalar_ReduceHalfPi(double x, double* y) {
+inline int32_t scalar_ReduceHalfPiCommon(double x, Remainder& y) {
   using namespace reduce;
   const int32_t hx = high_word(x);
   const int32_t ix = hx & 0x7FFFFFFF;
@@ -97,49 +102,57 @@ inline int32_t scalar_ReduceHalfPi(double x, double* y) {
     double z = x - signed_like_x(pio2_1);  // exact: |x| and pio2_1 within a factor of two
     if (ix != kPiOverTwoHigh) {
       const double t1 = signed_like_x(pio2_1t);
-      y[0] = z - t1;
-      y[1] = (z - y[0]) - t1;
+      y.y0 = z - t1;
+      y.y1 = (z - y.y0) - t1;
     } else {  // x near pi/2: 33 more bits of pi/2
       z = z - signed_like_x(pio2_2);
       const double t2 = signed_like_x(pio2_2t);
-      y[0] = z - t2;
-      y[1] = (z - y[0]) - t2;
+      y.y0 = z - t2;
+      y.y1 = (z - y.y0) - t2;
     }
     return (hx >> 31) | 1;  // 1, or -1 for negative x
   }
 
-  if (ix <= 0x413921FB) {  // |x| < 1647100, just above 2^20 pi/2
-    double t = clear_sign(x);
-    const int32_t n = static_cast<int32_t>((t * invpio2) + half);  // 1 .. 2^20
-    const double fn = static_cast<double>(n);
-    double r = t - (fn * pio2_1);  // exact: fn * pio2_1 is, and r cancels
-    double w = fn * pio2_1t;
-    y[0] = r - w;
-    // The next 33 bits of pi/2 and their tail: r - w is redone on them.
-    const auto next_stage = [&](double pio2_k, double pio2_kt) {
-      t = r;
-      w = fn * pio2_k;
-      r = t - w;
-      w = (fn * pio2_kt) - ((t - r) - w);
-      y[0] = r - w;
-    };
-    // A first stage that left more than 16 bits of cancellation needs the
-    // second stage, and after 49 bits the third.  Below 32 pi/2 that can only
-    // happen when x shares its high word with n pi/2.
-    if (n >= 32 || ix == kHalfPiMultiplesHigh[n - 1]) {
-      const int32_t j = ix >> 20;
-      if (j - biased_exponent(y[0]) > 16) {
-        next_stage(pio2_2, pio2_2t);
-        if (j - biased_exponent(y[0]) > 49) next_stage(pio2_3, pio2_3t);
-      }
+  // Below 1647100, just above 2^20 pi/2 (the caller has checked).
+  double t = clear_sign(x);
+  const int32_t n = static_cast<int32_t>((t * invpio2) + half);  // 1 .. 2^20
+  const double fn = static_cast<double>(n);
+  double r = t - (fn * pio2_1);  // exact: fn * pio2_1 is, and r cancels
+  double w = fn * pio2_1t;
+  y.y0 = r - w;
+  // The next 33 bits of pi/2 and their tail: r - w is redone on them.
+  const auto next_stage = [&](double pio2_k, double pio2_kt) {
+    t = r;
+    w = fn * pio2_k;
+    r = t - w;
+    w = (fn * pio2_kt) - ((t - r) - w);
+    y.y0 = r - w;
+  };
+  // A first stage that left more than 16 bits of cancellation needs the
+  // second stage, and after 49 bits the third.  Below 32 pi/2 that can only
+  // happen when x shares its high word with n pi/2.
+  if (n >= 32 || ix == kHalfPiMultiplesHigh[n - 1]) {
+    const int32_t j = ix >> 20;
+    if (j - biased_exponent(y.y0) > 16) {
+      next_stage(pio2_2, pio2_2t);
+      if (j - biased_exponent(y.y0) > 49) next_stage(pio2_3, pio2_3t);
     }
-    y[1] = (r - y[0]) - w;
-    y[0] = signed_like_x(y[0]);
-    y[1] = signed_like_x(y[1]);
-    const int32_t s = hx >> 31;  // 0, or -1 for negative x
-    return (n ^ s) - s;
   }
+  y.y1 = (r - y.y0) - w;
+  y.y0 = signed_like_x(y.y0);
+  y.y1 = signed_like_x(y.y1);
+  const int32_t s = hx >> 31;  // 0, or -1 for negative x
+  return (n ^ s) - s;
+}
 
+inline int32_t scalar_ReduceHalfPi(double x, double* y) {
+  if ((high_word(x) & 0x7FFFFFFF) <= 0x413921FB) {  // |x| < 1647100
+    Remainder r;
+    const int32_t n = scalar_ReduceHalfPiCommon(x, r);
+    y[0] = r.y0;
+    y[1] = r.y1;
+    return n;
+  }
   // Through a local of its own, so that a caller's y need not live in memory
   // for the two ranges above.
   double rare[2];

@@ -5,6 +5,7 @@
 
 #include "bits.h"
 #include "explog/explog.h"
+#include "explog/pow_core.h"
 #include "vesk.h"
 
 using vesk_test::show;

@@ -4,45 +4,54 @@
 // Every split value has its low word cleared, so products of its 21 leading
 // bits with the short constants below (cp_h, lg2_h) are exact and
 // the error terms are carried separately.
+//
+// Inline, so that power's common path runs the core in place.
+#pragma once
+
 #include "common/common.h"
 #include "common/words.h"
 #include "explog/explog.h"
 
 namespace vesk {
 
-namespace {
+namespace pow_core {
 
 // Intervals around 1 and 1.5, with log2 of their centres in two parts.
-constexpr double bp[2] = {1.0, 1.5};
-constexpr double dp_h[2] = {0.0, from_bits(0x3FE2B80340000000)};  // 5.84962487220764160156e-01
-constexpr double dp_l[2] = {0.0, from_bits(0x3E4CFDEB43CFD006)};  // 1.35003920212974897128e-08
+inline constexpr double bp[2] = {1.0, 1.5};
+inline constexpr double dp_h[2] = {0.0, from_bits(0x3FE2B80340000000)};  // 5.84962487220764160156e-01
+inline constexpr double dp_l[2] = {0.0, from_bits(0x3E4CFDEB43CFD006)};  // 1.35003920212974897128e-08
 
-constexpr double two53 = from_bits(0x4340000000000000);  // 2^53
+inline constexpr double two53 = from_bits(0x4340000000000000);  // 2^53
 
 // log2 series in s^2.
-constexpr double L1 = from_bits(0x3FE3333333333303);  // 5.99999999999994648725e-01
-constexpr double L2 = from_bits(0x3FDB6DB6DB6FABFF);  // 4.28571428578550184252e-01
-constexpr double L3 = from_bits(0x3FD55555518F264D);  // 3.33333329818377432918e-01
-constexpr double L4 = from_bits(0x3FD17460A91D4101);  // 2.72728123808534006489e-01
-constexpr double L5 = from_bits(0x3FCD864A93C9DB65);  // 2.30660745775561754067e-01
-constexpr double L6 = from_bits(0x3FCA7E284A454EEF);  // 2.06975017800338417784e-01
+inline constexpr double L1 = from_bits(0x3FE3333333333303);  // 5.99999999999994648725e-01
+inline constexpr double L2 = from_bits(0x3FDB6DB6DB6FABFF);  // 4.28571428578550184252e-01
+inline constexpr double L3 = from_bits(0x3FD55555518F264D);  // 3.33333329818377432918e-01
+inline constexpr double L4 = from_bits(0x3FD17460A91D4101);  // 2.72728123808534006489e-01
+inline constexpr double L5 = from_bits(0x3FCD864A93C9DB65);  // 2.30660745775561754067e-01
+inline constexpr double L6 = from_bits(0x3FCA7E284A454EEF);  // 2.06975017800338417784e-01
 
-constexpr double cp = from_bits(0x3FEEC709DC3A03FD);    //  9.61796693925975554329e-01 = 2/(3 ln2)
-constexpr double cp_h = from_bits(0x3FEEC709E0000000);  //  9.61796700954437255859e-01, 24 bits
-constexpr double cp_l = from_bits(0xBE3E2FE0145B01F5);  // -7.02846165095275826516e-09
+inline constexpr double cp = from_bits(0x3FEEC709DC3A03FD);    //  9.61796693925975554329e-01 = 2/(3 ln2)
+inline constexpr double cp_h = from_bits(0x3FEEC709E0000000);  //  9.61796700954437255859e-01, 24 bits
+inline constexpr double cp_l = from_bits(0xBE3E2FE0145B01F5);  // -7.02846165095275826516e-09
 
-constexpr double lg2 = from_bits(0x3FE62E42FEFA39EF);    //  6.93147180559945286227e-01
-constexpr double lg2_h = from_bits(0x3FE62E4300000000);  //  6.93147182464599609375e-01, 21 bits
-constexpr double lg2_l = from_bits(0xBE205C610CA86C39);  // -1.90465429995776804525e-09
+inline constexpr double lg2 = from_bits(0x3FE62E42FEFA39EF);    //  6.93147180559945286227e-01
+inline constexpr double lg2_h = from_bits(0x3FE62E4300000000);  //  6.93147182464599609375e-01, 21 bits
+inline constexpr double lg2_l = from_bits(0xBE205C610CA86C39);  // -1.90465429995776804525e-09
 
-constexpr double ovt = from_bits(0x3C971547652B82FE);  // 8.0085662595372944372e-17, margin at 1024
+inline constexpr double ovt = from_bits(0x3C971547652B82FE);  // 8.0085662595372944372e-17, margin at 1024
 
-constexpr double inv_ln2_h = from_bits(0x3FF7154760000000);  // 1.44269502162933349609e+00, 24 bits
-constexpr double inv_ln2_l = from_bits(0x3E54AE0BF85DDF44);  // 1.92596299112661746887e-08
+inline constexpr double inv_ln2_h = from_bits(0x3FF7154760000000);  // 1.44269502162933349609e+00, 24 bits
+inline constexpr double inv_ln2_l = from_bits(0x3E54AE0BF85DDF44);  // 1.92596299112661746887e-08
 
-}  // namespace
+}  // namespace pow_core
 
-Log2Parts scalar_PowLog2(double ax) {
+// log2(ax) for ax positive, finite and non-zero (subnormals allowed): the
+// significand is taken to [0.866, 1.73) around 1 or 1.5, and log2 comes from
+// s = (ax - b)/(ax + b) and a degree-6 series in s^2, every piece split so that
+// the sum carries about 20 bits more than a double.
+[[gnu::always_inline]] inline Log2Parts scalar_PowLog2(double ax) {
+  using namespace pow_core;
   int32_t n = 0;
   int32_t ix = high_word(ax);
   if (ix < 0x00100000) {  // subnormal
@@ -96,7 +105,10 @@ Log2Parts scalar_PowLog2(double ax) {
   return {t1, t2};
 }
 
-Log2Parts scalar_PowLog2NearOne(double ax) {
+// The same for 0.9999995231628418 <= ax < 1.0000009536743164 (high word from
+// 0x3FEFFFFF to 0x3FF00000), by the series t - t^2/2 + t^3/3 - t^4/4, t = ax - 1.
+inline Log2Parts scalar_PowLog2NearOne(double ax) {
+  using namespace pow_core;
   const double t = ax - 1.0;  // exact
   const double w = (t * t) * (0.5 - (t * (third - (t * 0.25))));
   const double u = inv_ln2_h * t;
@@ -106,7 +118,12 @@ Log2Parts scalar_PowLog2NearOne(double ax) {
   return {t1, t2};
 }
 
-double scalar_PowExp2(double y, double t1, double t2, double s) {
+// s * 2^(y (t1 + t2)) for finite y and s = +1 or -1: overflow and underflow are
+// decided on the product, its nearest integer n goes into the exponent field
+// and 2 to the rest comes from exp_c.  Results below the normal range go
+// through scalar_ScaleByPow2 and round once.
+[[gnu::always_inline]] inline double scalar_PowExp2(double y, double t1, double t2, double s) {
+  using namespace pow_core;
   // y log2|x| as p_h + p_l; p_h is exact: y1 and t1 have 21 significant bits each.
   const double y1 = clear_low_word(y);
   const double p_l = ((y - y1) * t1) + (y * t2);
