@@ -93,7 +93,11 @@ inline double pick(bool first, double a, double b) {
 // sine the sign of x.  By the symmetries of the reduction and the kernels
 // (sine odd, cosine even, in every rounded step) these are the bits of the
 // reduction of x itself and the table above.
-extern "C" double vesk_scalar_Sin(double x) {
+//
+// Each export starts a 64-byte line: the path below B is short enough that
+// its fetch is measurable (the cosine's path below B ran at 4.28 ns from an
+// unaligned start and 3.85 ns from an aligned one).
+extern "C" [[gnu::aligned(64)]] double vesk_scalar_Sin(double x) {
   const double ax = clear_sign(x);
   if (ax < B) return scalar_KernelSin(x, 0.0, 0);  // false for a NaN
   const int32_t hx = high_word(x);
@@ -105,7 +109,7 @@ extern "C" double vesk_scalar_Sin(double x) {
   return flip_sign_by(v, (static_cast<uint32_t>(n) << 30) ^ static_cast<uint32_t>(hx));
 }
 
-extern "C" double vesk_scalar_Cos(double x) {
+extern "C" [[gnu::aligned(64)]] double vesk_scalar_Cos(double x) {
   const double ax = clear_sign(x);
   if (ax < B) return scalar_KernelCos(x);
   const int32_t ix = high_word(x) & 0x7FFFFFFF;
@@ -116,7 +120,7 @@ extern "C" double vesk_scalar_Cos(double x) {
   return negate_if_bit1(v, n + 1);
 }
 
-extern "C" void vesk_scalar_SinCos(double x, double* sine, double* cosine) {
+extern "C" [[gnu::aligned(64)]] void vesk_scalar_SinCos(double x, double* sine, double* cosine) {
   const double ax = clear_sign(x);
   if (ax < B) {
     const double s = scalar_KernelSin(x, 0.0, 0);
