@@ -36,6 +36,17 @@ constexpr double with_low_word(double x, uint32_t lo) {
   const __m128i high = _mm_and_si128(_mm_castpd_si128(_mm_set_sd(x)), mask);
   return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_or_si128(high, _mm_cvtsi32_si128(static_cast<int32_t>(lo)))));
 }
+// x with its sign and exponent bits replaced by the top 12 bits of hi, whose
+// low 20 bits are zero: from_words(hi | (high_word(x) & 0x000FFFFF),
+// low_word(x)).  At run time a mask and an OR in the vector register that
+// holds x, so x never travels to an integer register and back.
+constexpr double with_sign_and_exponent(double x, uint32_t hi) {
+  constexpr uint64_t fraction = 0x000FFFFFFFFFFFFFu;
+  const uint64_t top = static_cast<uint64_t>(hi) << 32;
+  if (std::is_constant_evaluated()) return from_bits((to_bits(x) & fraction) | top);
+  const __m128i kept = _mm_and_si128(_mm_castpd_si128(_mm_set_sd(x)), _mm_set_epi64x(0, static_cast<int64_t>(fraction)));
+  return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_or_si128(kept, _mm_cvtsi64_si128(static_cast<int64_t>(top)))));
+}
 // The value whose high word is high_word(x) + add, modulo 2^32, and whose low
 // word is that of x: one 64-bit addition, since no carry crosses into the low
 // word.  At run time the addition is done in the vector register that holds x,

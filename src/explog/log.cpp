@@ -41,7 +41,7 @@ constexpr double Lg7 = from_bits(0x3FC2F112DF3E5244);  // 1.479819860511658591e-
   k += (hx >> 20) - 1023;
   const int32_t m = hx & 0x000FFFFF;
   const int32_t i = (m + 0x95F64) & 0x00100000;  // 0x100000 when 1 + f >= sqrt(2)
-  x = with_high_word(x, static_cast<uint32_t>(m | (i ^ 0x3FF00000)));
+  x = with_sign_and_exponent(x, static_cast<uint32_t>(i ^ 0x3FF00000));  // high word m | (i ^ 0x3FF00000)
   k += i >> 20;
   const double f = x - 1.0;  // exact
   if (((2 + m) & 0x000FFFFF) <= 2) [[unlikely]]
@@ -54,8 +54,9 @@ constexpr double Lg7 = from_bits(0x3FC2F112DF3E5244);  // 1.479819860511658591e-
   const double t2 = z * (Lg1 + w * (Lg3 + w * (Lg5 + w * Lg7)));
   const double R = t2 + t1;
   const double dk = static_cast<double>(k);
-  // Between 1.38 and 1.42 the hfsq form keeps the last bit.
-  if (((m - 0x6147A) | (0x6B851 - m)) > 0) {
+  // Between 1.38 and 1.42 (0x6147A <= m <= 0x6B851) the hfsq form keeps the
+  // last bit.
+  if (static_cast<uint32_t>(m - 0x6147A) <= 0x6B851u - 0x6147Au) {
     const double hfsq = (0.5 * f) * f;
     if (k == 0) return f - (hfsq - (s * (hfsq + R)));
     return (dk * ln2_hi) - ((hfsq - ((s * (hfsq + R)) + (dk * ln2_lo))) - f);
@@ -65,7 +66,8 @@ constexpr double Lg7 = from_bits(0x3FC2F112DF3E5244);  // 1.479819860511658591e-
 }
 
 // Zeros, the sign bit set, subnormals, +inf and NaNs.
-[[gnu::noinline]] double log_special(double x, int32_t hx) {
+[[gnu::noinline]] double log_special(double x) {
+  const int32_t hx = high_word(x);
   if (((static_cast<uint32_t>(hx) & 0x7FFFFFFFu) | low_word(x)) == 0) return kNegInf;  // +-0
   if (hx < 0) return kDefaultNaN;
   if (hx < 0x00100000) {  // positive subnormal
@@ -81,6 +83,6 @@ extern "C" double vesk_scalar_Log(double x) {
   const int32_t hx = high_word(x);
   // Everything but positive normal finite numbers: hx < 0x00100000 or hx > 0x7FEFFFFF.
   if (static_cast<uint32_t>(hx) - 0x00100000u >= 0x7FE00000u) [[unlikely]]
-    return log_special(x, hx);
+    return log_special(x);
   return log_normal(x, hx, 0);
 }

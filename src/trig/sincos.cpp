@@ -36,13 +36,17 @@ using namespace vesk;
 
 constexpr double B = from_bits(0x3FE921FC00000000);  // 0.78539848327636719
 
-// v negated when bit 1 of q is set: a sign flip, no arithmetic.  The mask is
-// made from q (known early) and applied in the floating registers, so v does
-// not travel through an integer register.
-inline double negate_if_bit1(double v, int32_t q) {
-  const int64_t m = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(q) & 2u) << 62);
+// v with its sign flipped when bit 31 of flip is set: a sign flip, no
+// arithmetic.  The mask is made from integers known early (the quadrant, the
+// sign word of x) and applied in the floating registers, so v does not travel
+// through an integer register.
+inline double flip_sign_by(double v, uint32_t flip) {
+  const int64_t m = static_cast<int64_t>(static_cast<uint64_t>(flip & 0x80000000u) << 32);
   return _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(v), _mm_castsi128_pd(_mm_cvtsi64_si128(m))));
 }
+
+// v negated when bit 1 of q is set.
+inline double negate_if_bit1(double v, int32_t q) { return flip_sign_by(v, static_cast<uint32_t>(q) << 30); }
 
 struct SineCosine {
   double sine, cosine;  // returned in two registers
@@ -82,45 +86,58 @@ inline double pick(bool first, double a, double b) {
   *cosine = r.cosine;
 }
 
-bool is_rare(double x) { return (high_word(x) & 0x7FFFFFFF) > 0x413921FB; }
-
 }  // namespace
 
-// From B on: the rare path out of line, otherwise one reduction in place, its
-// remainder in registers, then the quadrant's kernel.
-extern "C" double vesk_scalar_Sin(double x) {
-  if (clear_sign(x) < B) return scalar_KernelSin(x, 0.0, 0);  // false for a NaN
-  if (is_rare(x)) [[unlikely]] return sine_cosine_rare(x).sine;
+// From B on: the rare path out of line, otherwise one reduction of |x| in
+// place, its remainder in registers, then the quadrant's kernel, and for the
+// sine the sign of x.  By the symmetries of the reduction and the kernels
+// (sine odd, cosine even, in every rounded step) these are the bits of the
+// reduction of x itself and the table above.
+//
+// Each export starts a 64-byte line: the path below B is short enough that
+// its fetch is measurable (the cosine's path below B ran at 4.28 ns from an
+// unaligned start and 3.85 ns from an aligned one).
+extern "C" [[gnu::aligned(64)]] double vesk_scalar_Sin(double x) {
+  const double ax = clear_sign(x);
+  if (ax < B) return scalar_KernelSin(x, 0.0, 0);  // false for a NaN
+  const int32_t hx = high_word(x);
+  const int32_t ix = hx & 0x7FFFFFFF;
+  if (ix > 0x413921FB) [[unlikely]] return sine_cosine_rare(x).sine;
   Remainder y;
-  const int32_t n = scalar_ReduceHalfPiCommon(x, y);
+  const int32_t n = scalar_ReduceHalfPiMagnitude(ax, ix, y);
   const double v = (n & 1) ? scalar_KernelCos(y.y0, y.y1) : scalar_KernelSin(y.y0, y.y1, 1);
-  return negate_if_bit1(v, n);
+  return flip_sign_by(v, (static_cast<uint32_t>(n) << 30) ^ static_cast<uint32_t>(hx));
 }
 
-extern "C" double vesk_scalar_Cos(double x) {
-  if (clear_sign(x) < B) return scalar_KernelCos(x);
-  if (is_rare(x)) [[unlikely]] return sine_cosine_rare(x).cosine;
+extern "C" [[gnu::aligned(64)]] double vesk_scalar_Cos(double x) {
+  const double ax = clear_sign(x);
+  if (ax < B) return scalar_KernelCos(x);
+  const int32_t ix = high_word(x) & 0x7FFFFFFF;
+  if (ix > 0x413921FB) [[unlikely]] return sine_cosine_rare(x).cosine;
   Remainder y;
-  const int32_t n = scalar_ReduceHalfPiCommon(x, y);
+  const int32_t n = scalar_ReduceHalfPiMagnitude(ax, ix, y);
   const double v = (n & 1) ? scalar_KernelSin(y.y0, y.y1, 1) : scalar_KernelCos(y.y0, y.y1);
   return negate_if_bit1(v, n + 1);
 }
 
-extern "C" void vesk_scalar_SinCos(double x, double* sine, double* cosine) {
-  if (clear_sign(x) < B) {
+extern "C" [[gnu::aligned(64)]] void vesk_scalar_SinCos(double x, double* sine, double* cosine) {
+  const double ax = clear_sign(x);
+  if (ax < B) {
     const double s = scalar_KernelSin(x, 0.0, 0);
     const double c = scalar_KernelCos(x);
     *sine = s;
     *cosine = c;
     return;
   }
-  if (is_rare(x)) [[unlikely]] return sincos_rare(x, sine, cosine);
+  const int32_t hx = high_word(x);
+  const int32_t ix = hx & 0x7FFFFFFF;
+  if (ix > 0x413921FB) [[unlikely]] return sincos_rare(x, sine, cosine);
   Remainder y;
-  const int32_t n = scalar_ReduceHalfPiCommon(x, y);
+  const int32_t n = scalar_ReduceHalfPiMagnitude(ax, ix, y);
   const double s = scalar_KernelSin(y.y0, y.y1, 1);
   const double c = scalar_KernelCos(y.y0, y.y1);
   const bool odd = (n & 1) != 0;
   // sine first, then cosine: with one object for both, it ends as the cosine
-  *sine = negate_if_bit1(odd ? c : s, n);
+  *sine = flip_sign_by(odd ? c : s, (static_cast<uint32_t>(n) << 30) ^ static_cast<uint32_t>(hx));
   *cosine = negate_if_bit1(odd ? s : c, n + 1);
 }

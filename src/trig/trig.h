@@ -40,6 +40,14 @@ struct Remainder {
 // which the caller has checked): n, and the remainder in y.  Inline, with
 // the remainder in locals, so that a caller keeps it in registers.
 inline int32_t scalar_ReduceHalfPiCommon(double x, Remainder& y);
+
+// The same reduction of |x| = ax (high word iax), for the sine and cosine,
+// which take the sign of x at the end: n >= 1 and the remainder of |x|.  For
+// negative x, scalar_ReduceHalfPiCommon gives -n and the negated remainder,
+// but for the sign of a zero tail y1; the kernels give the same bits for
+// either sign of a zero tail, and the sine kernel is odd and the cosine kernel
+// even in every rounded step, so the results are those of x's reduction.
+inline int32_t scalar_ReduceHalfPiMagnitude(double ax, int32_t iax, Remainder& y);
 // scalar_ReduceHalfPi for finite |x| >= 1647100: the remainder, and n in *n.
 Remainder scalar_ReduceHalfPiHuge(double x, int32_t* n);
 
@@ -84,38 +92,30 @@ inline int32_t biased_exponent(double v) { return (high_word(v) >> 20) & 0x7FF; 
 
 }  // namespace reduce
 
-inline int32_t scalar_ReduceHalfPiCommon(double x, Remainder& y) {
-  using namespace reduce;
-  const int32_t hx = high_word(x);
-  const int32_t ix = hx & 0x7FFFFFFF;
+namespace reduce {
 
-  // Negative x: the same steps on the negated constants and, below 1647100,
-  // the sign flipped at the end.  x - (-c) is the operation x + c, and
-  // negation is a sign flip, so this is the arithmetic of each sign exactly;
-  // done on the bit patterns, it costs no branch on the sign.
-  // (The sign is kept as a vector mask so that the flips stay in the floating
-  // registers.)
-  const __m128d sign = _mm_and_pd(_mm_set_sd(x), _mm_castsi128_pd(_mm_cvtsi64_si128(INT64_MIN)));
-  const auto signed_like_x = [sign](double c) { return _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(c), sign)); };
-
-  if (ix <= 0x4002D97B) {  // |x| < 2.3561935424804688, just below 3pi/4: n = +-1
-    double z = x - signed_like_x(pio2_1);  // exact: |x| and pio2_1 within a factor of two
-    if (ix != kPiOverTwoHigh) {
-      const double t1 = signed_like_x(pio2_1t);
-      y.y0 = z - t1;
-      y.y1 = (z - y.y0) - t1;
-    } else {  // x near pi/2: 33 more bits of pi/2
-      z = z - signed_like_x(pio2_2);
-      const double t2 = signed_like_x(pio2_2t);
-      y.y0 = z - t2;
-      y.y1 = (z - y.y0) - t2;
-    }
-    return (hx >> 31) | 1;  // 1, or -1 for negative x
+// Below 3pi/4 (ix <= 0x4002D97B): z = x - pi/2 in two parts (three when x
+// shares its high word with pi/2 and the first difference cancels), each
+// piece of pi/2 passed through signed (x's sign, or none for |x|).
+template <class Signed>
+inline void reduce_small(double x, int32_t ix, Signed signed_like_x, Remainder& y) {
+  double z = x - signed_like_x(pio2_1);  // exact: |x| and pio2_1 within a factor of two
+  if (ix != kPiOverTwoHigh) {
+    const double t1 = signed_like_x(pio2_1t);
+    y.y0 = z - t1;
+    y.y1 = (z - y.y0) - t1;
+  } else {  // x near pi/2: 33 more bits of pi/2
+    z = z - signed_like_x(pio2_2);
+    const double t2 = signed_like_x(pio2_2t);
+    y.y0 = z - t2;
+    y.y1 = (z - y.y0) - t2;
   }
+}
 
-  // Below 1647100, just above 2^20 pi/2 (the caller has checked).
-  double t = clear_sign(x);
-  const int32_t n = static_cast<int32_t>((t * invpio2) + half);  // 1 .. 2^20
+// From 3pi/4 to 1647100 (just above 2^20 pi/2), on t = |x| with high word
+// ix: returns n = |x| 2/pi rounded (1 .. 2^20) and the remainder of |x|.
+inline int32_t reduce_medium(double t, int32_t ix, Remainder& y) {
+  const int32_t n = static_cast<int32_t>((t * invpio2) + half);
   const double fn = static_cast<double>(n);
   double r = t - (fn * pio2_1);  // exact: fn * pio2_1 is, and r cancels
   double w = fn * pio2_1t;
@@ -139,10 +139,43 @@ inline int32_t scalar_ReduceHalfPiCommon(double x, Remainder& y) {
     }
   }
   y.y1 = (r - y.y0) - w;
+  return n;
+}
+
+}  // namespace reduce
+
+inline int32_t scalar_ReduceHalfPiCommon(double x, Remainder& y) {
+  using namespace reduce;
+  const int32_t hx = high_word(x);
+  const int32_t ix = hx & 0x7FFFFFFF;
+
+  // Negative x: the same steps on the negated constants and, from 3pi/4 on,
+  // the sign flipped at the end.  x - (-c) is the operation x + c, and
+  // negation is a sign flip, so this is the arithmetic of each sign exactly;
+  // done on the bit patterns, it costs no branch on the sign.
+  // (The sign is kept as a vector mask so that the flips stay in the floating
+  // registers.)
+  const __m128d sign = _mm_and_pd(_mm_set_sd(x), _mm_castsi128_pd(_mm_cvtsi64_si128(INT64_MIN)));
+  const auto signed_like_x = [sign](double c) { return _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(c), sign)); };
+
+  if (ix <= 0x4002D97B) {  // |x| < 2.3561935424804688, just below 3pi/4: n = +-1
+    reduce_small(x, ix, signed_like_x, y);
+    return (hx >> 31) | 1;  // 1, or -1 for negative x
+  }
+  const int32_t n = reduce_medium(clear_sign(x), ix, y);
   y.y0 = signed_like_x(y.y0);
   y.y1 = signed_like_x(y.y1);
   const int32_t s = hx >> 31;  // 0, or -1 for negative x
   return (n ^ s) - s;
+}
+
+inline int32_t scalar_ReduceHalfPiMagnitude(double ax, int32_t iax, Remainder& y) {
+  using namespace reduce;
+  if (iax <= 0x4002D97B) {
+    reduce_small(ax, iax, [](double c) { return c; }, y);
+    return 1;
+  }
+  return reduce_medium(ax, iax, y);
 }
 
 inline int32_t scalar_ReduceHalfPi(double x, double* y) {

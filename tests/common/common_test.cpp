@@ -35,6 +35,7 @@ static_assert(vesk::to_bits(vesk::clear_sign(vesk::from_bits(0xFFF0000000000001)
 static_assert(vesk::to_bits(vesk::copy_sign(1.5, -0.0)) == 0xBFF8000000000000);
 static_assert(vesk::to_bits(vesk::with_low_word(1.5, 7)) == 0x3FF8000000000007);
 static_assert(vesk::to_bits(vesk::add_to_high_word(1.5, 0xFFF00000u)) == 0x3FE8000000000000);
+static_assert(vesk::to_bits(vesk::with_sign_and_exponent(-3.0, 0x3FE00000u)) == 0x3FE8000000000000);
 
 TEST(Words, RunTimeFormsAreTheBitOperations) {
   std::mt19937_64 rng(20261222);
@@ -47,6 +48,10 @@ TEST(Words, RunTimeFormsAreTheBitOperations) {
     ASSERT_EQ((x & 0xFFFFFFFF00000000u) | w, bits(vesk::with_low_word(val(x), w))) << show(x);
     ASSERT_EQ(x & 0xFFFFFFFF00000000u, bits(vesk::clear_low_word(val(x)))) << show(x);
     ASSERT_EQ(x + (static_cast<uint64_t>(w) << 32), bits(vesk::add_to_high_word(val(x), w))) << show(x);
+    const uint32_t top = w & 0xFFF00000u;
+    ASSERT_EQ((x & 0x000FFFFFFFFFFFFFu) | (static_cast<uint64_t>(top) << 32),
+              bits(vesk::with_sign_and_exponent(val(x), top)))
+        << show(x);
     const uint64_t expected = val(x) < val(y) ? y : 0;  // y's bits where x < y, else +0.0
     ASSERT_EQ(expected, bits(vesk::select_if_less(val(x), val(y), val(y)))) << show(x) << " " << show(y);
   }

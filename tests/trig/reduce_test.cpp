@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <random>
+#include <vector>
 
 #include "bits.h"
 #include "half_pi_multiples.h"
@@ -111,6 +113,36 @@ TEST(ReduceHalfPi, OddInX) {
     EXPECT_BITS(bits(-p[0]), m[0]) << show(x);
     EXPECT_BITS(bits(-p[1]), m[1]) << show(x);
   }
+}
+
+// The sine and cosine reduce |x| and take the sign of x at the end: for a
+// positive argument below 1647100 that reduction is the reduction of x, bit
+// for bit (the edges of each range, the points near multiples of pi/2 that
+// need more stages, and random arguments of both ranges).
+TEST(ReduceHalfPi, MagnitudeReductionOfPositiveArguments) {
+  std::vector<uint64_t> xs = {0x3FE921FC00000000ull, 0x3FF921FB54442D18ull, 0x3FF921FB00000000ull,
+                              0x4002D97BFFFFFFFFull, 0x4002D97C00000000ull, 0x400921FB54442D18ull,
+                              0x41139C6FD67805A7ull, 0x413921FBFFFFFFFFull};
+  for (int m = 1; m <= 31; ++m) xs.push_back(bits(m * 1.5707963267948966));
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> small(0.78539848327636719, 2.3561935424804688);
+  std::uniform_real_distribution<double> medium(2.3561935424804688, 1647100.0);
+  for (int i = 0; i < 100000; ++i) {
+    xs.push_back(bits(small(rng)));
+    xs.push_back(bits(medium(rng)));
+  }
+  int failures = 0;
+  for (uint64_t x : xs) {
+    double y[2];
+    const int32_t n = vesk::scalar_ReduceHalfPi(val(x), y);
+    vesk::Remainder r;
+    const int32_t nm = vesk::scalar_ReduceHalfPiMagnitude(val(x), static_cast<int32_t>(x >> 32), r);
+    if ((n != nm || bits(y[0]) != bits(r.y0) || bits(y[1]) != bits(r.y1)) && ++failures <= 10)
+      ADD_FAILURE() << show(x) << ": n " << n << " / " << nm << ", y0 " << show(bits(y[0])) << " / "
+                    << show(bits(r.y0)) << ", y1 " << show(bits(y[1])) << " / " << show(bits(r.y1));
+  }
+  std::printf("%zu positive arguments below 1647100, %d differ\n", xs.size(), failures);
+  EXPECT_EQ(0, failures);
 }
 
 // Entry i is bits 24i+1 .. 24i+24 of 2/pi after the binary point.
