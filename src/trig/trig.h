@@ -159,6 +159,14 @@ inline int32_t scalar_ReduceHalfPiCommon(double x, Remainder& y) {
   const auto signed_like_x = [sign](double c) { return _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(c), sign)); };
 
   if (ix <= 0x4002D97B) {  // |x| < 2.3561935424804688, just below 3pi/4: n = +-1
+    // The small range takes the positive steps only for hx > 0: +0 and the
+    // positive subnormals whose high word is 0 take the steps of a negative x.
+    // No export reduces them (they are below B), so this costs the exports
+    // nothing.
+    if (hx == 0) [[unlikely]] {
+      reduce_small(x, ix, [](double c) { return flip_sign(c); }, y);
+      return -1;
+    }
     reduce_small(x, ix, signed_like_x, y);
     return (hx >> 31) | 1;  // 1, or -1 for negative x
   }
