@@ -14,10 +14,7 @@ using vesk_test::val;
 
 namespace {
 
-struct Unary {
-  const char* what;
-  uint64_t x, expected;
-};
+using Unary = vesk_test::UnaryCase;
 
 struct Scale {
   uint64_t x;

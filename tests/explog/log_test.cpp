@@ -16,10 +16,7 @@ using vesk_test::val;
 
 namespace {
 
-struct Row {
-  const char* what;
-  uint64_t x, expected;
-};
+using Row = vesk_test::UnaryCase;
 
 TEST(Log, Table) {
   const Row rows[] = {

@@ -13,10 +13,7 @@ using vesk_test::val;
 
 namespace {
 
-struct Row {
-  const char* what;
-  uint64_t x, y, expected;
-};
+using Row = vesk_test::BinaryCase;
 
 void expect_rows(const Row* begin, const Row* end) {
   for (const Row* r = begin; r != end; ++r)

@@ -24,10 +24,7 @@ using vesk_test::Pair;
 
 namespace {
 
-struct Row {
-  const char* what;
-  uint64_t x, y, expected;
-};
+using Row = vesk_test::BinaryCase;
 
 TEST(ModRemainder, Table) {
   const Row rows[] = {

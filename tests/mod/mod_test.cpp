@@ -19,10 +19,7 @@ using vesk_test::val;
 
 namespace {
 
-struct Row {
-  const char* what;
-  uint64_t x, y, expected;
-};
+using Row = vesk_test::BinaryCase;
 
 constexpr uint64_t kPlusZero = 0x0000000000000000, kMinusZero = 0x8000000000000000;
 constexpr uint64_t kPlusInf = 0x7FF0000000000000, kMinusInf = 0xFFF0000000000000;

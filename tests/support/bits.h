@@ -21,6 +21,17 @@ inline std::string show(uint64_t b) {
   return buf;
 }
 
+// A row of a table test: a named case, its input patterns and the expected
+// result pattern.
+struct UnaryCase {
+  const char* what;
+  uint64_t x, expected;
+};
+struct BinaryCase {
+  const char* what;
+  uint64_t x, y, expected;
+};
+
 // Passes when the two patterns are identical; prints both otherwise.
 inline ::testing::AssertionResult same_bits(uint64_t expected, uint64_t actual) {
   if (expected == actual) return ::testing::AssertionSuccess();

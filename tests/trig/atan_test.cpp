@@ -15,10 +15,7 @@ using vesk_test::val;
 
 namespace {
 
-struct Row {
-  const char* what;
-  uint64_t x, expected;
-};
+using Row = vesk_test::UnaryCase;
 
 TEST(Atan, Table) {
   const Row rows[] = {
