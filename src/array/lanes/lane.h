@@ -1,0 +1,121 @@
+// Lanes of binary64 values: the word vocabulary of src/common/words.h, one
+// value per lane.
+//
+// A lane vector D holds N binary64 values (N = 2 for SSE2 and the portable
+// form, 4 for AVX2) as a GCC/Clang vector extension, so +, -, *, / act lane by
+// lane with the same rounding as the scalar operations: compiled with
+// -ffp-contract=off, a kernel written over D performs in every lane exactly the
+// operations the scalar routine performs.  Comparisons of two D give an I whose
+// lanes are all ones (true) or zero; that mask replaces the scalar branch.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace vesk::lanes {
+
+template <int N>
+struct Lanes {
+  typedef double D __attribute__((vector_size(8 * N)));
+  typedef int64_t I __attribute__((vector_size(8 * N)));
+  typedef uint64_t U __attribute__((vector_size(8 * N)));
+};
+
+// The lane count and the integer vectors that go with a lane vector D.
+template <class D>
+struct LaneTraits {
+  static constexpr int n = sizeof(D) / sizeof(double);
+  using I = typename Lanes<n>::I;
+  using U = typename Lanes<n>::U;
+};
+template <class D> using I_of = typename LaneTraits<D>::I;
+template <class D> using U_of = typename LaneTraits<D>::U;
+template <class D> inline constexpr int lane_count = LaneTraits<D>::n;
+
+// The same 64 bits per lane, read as unsigned or signed.
+template <class D> inline U_of<D> as_unsigned(I_of<D> v) { return __builtin_convertvector(v, U_of<D>); }
+template <class D> inline I_of<D> as_signed(U_of<D> v) { return __builtin_convertvector(v, I_of<D>); }
+
+template <class D> inline D load(const double* p) { D v; std::memcpy(&v, p, sizeof v); return v; }
+template <class D> inline void store(double* p, D v) { std::memcpy(p, &v, sizeof v); }
+
+// Every lane holding v (bit for bit: a splat of -0.0 or of a NaN keeps its bits).
+template <class D> inline D splat(double v) {
+  D r;
+  for (int i = 0; i < lane_count<D>; ++i) r[i] = v;
+  return r;
+}
+template <class D> inline D splat_bits(uint64_t b) { return splat<D>(__builtin_bit_cast(double, b)); }
+
+template <class D> inline U_of<D> bits(D x) { return __builtin_bit_cast(U_of<D>, x); }
+template <class D> inline D from_bits(U_of<D> u) { return __builtin_bit_cast(D, u); }
+
+// |hx| (the high word with the sign bit cleared), and the low word, each as a
+// non-negative 64-bit lane; comparisons on them are the scalar code's signed
+// 32-bit comparisons of |hx| and unsigned comparisons of lx.
+template <class D> inline I_of<D> abs_high_word(D x) {
+  return as_signed<D>((bits(x) >> 32) & 0x7FFFFFFFu);
+}
+template <class D> inline I_of<D> low_word(D x) { return as_signed<D>(bits(x) & 0xFFFFFFFFu); }
+// Lanes whose sign bit is set (all ones) or clear (zero).
+template <class D> inline I_of<D> sign_mask(D x) { return as_signed<D>(bits(x)) < 0; }
+// The value whose high word is hi (its low 32 bits) and whose low word is lo.
+template <class D> inline D from_words(I_of<D> hi, I_of<D> lo) {
+  const U_of<D> h = as_unsigned<D>(hi) << 32;
+  return from_bits<D>(h | (as_unsigned<D>(lo) & 0xFFFFFFFFu));
+}
+template <class D> inline D with_low_word_zero(D x) { return from_bits<D>(bits(x) & 0xFFFFFFFF00000000u); }
+
+// Lane by lane: mask ? a : b, on the bits (a NaN is selected unchanged).
+template <class D> inline D select(I_of<D> mask, D a, D b) {
+  const U_of<D> m = as_unsigned<D>(mask);
+  return from_bits<D>((bits(a) & m) | (bits(b) & ~m));
+}
+template <class V> inline V select_int(V mask, V a, V b) { return (a & mask) | (b & ~mask); }
+
+// Bit i set where lane i of mask is set.
+template <class V> inline unsigned lane_bits(V mask) {
+  unsigned r = 0;
+  for (int i = 0; i < static_cast<int>(sizeof(V) / 8); ++i) r |= static_cast<unsigned>(mask[i] != 0) << i;
+  return r;
+}
+
+// The integer k as a binary64, exact for |k| <= 2^51: k added to the low bits
+// of 1.5 * 2^52, then 1.5 * 2^52 subtracted (both steps exact).
+template <class D> inline D to_double(I_of<D> k) {
+  constexpr uint64_t magic = 0x4338000000000000u;  // 1.5 * 2^52
+  return from_bits<D>(as_unsigned<D>(k) + magic) - splat_bits<D>(magic);
+}
+
+// x truncated towards zero to an integer, for |x| < 2^31 (the scalar code's
+// conversion to int32_t).
+template <class D> inline I_of<D> trunc_to_int(D x) {
+#if defined(__AVX2__)
+  if constexpr (lane_count<D> == 4) {
+    __m256d v;
+    std::memcpy(&v, &x, sizeof v);
+    const __m256i w = _mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(v));
+    I_of<D> r;
+    std::memcpy(&r, &w, sizeof r);
+    return r;
+  }
+#endif
+#if defined(__SSE2__)
+  if constexpr (lane_count<D> == 2) {
+    __m128d v;
+    std::memcpy(&v, &x, sizeof v);
+    const __m128i k = _mm_cvttpd_epi32(v);
+    const __m128i w = _mm_unpacklo_epi32(k, _mm_srai_epi32(k, 31));
+    I_of<D> r;
+    std::memcpy(&r, &w, sizeof r);
+    return r;
+  }
+#endif
+  return __builtin_convertvector(x, I_of<D>);
+}
+
+}  // namespace vesk::lanes
