@@ -139,5 +139,6 @@ for i in "${selected[@]}"; do
     echo "run_mutants: the campaign could not run on mutant $n:"; tail -20 "$work/$n.log"; exit 2
   fi
 done
+if [[ -n ${BUILD_ONLY:-} ]]; then echo "built ${#selected[@]} variants ($((SECONDS - start)) s)"; exit 0; fi
 echo "mutation self-test: $((${#selected[@]} - missed)) of ${#selected[@]} mutants caught ($((SECONDS - start)) s)"
 ((missed == 0))
