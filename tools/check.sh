@@ -4,7 +4,8 @@
 # per-configuration flags, the linker flags and the environment (each with the
 # bit-exact tests, the quick differential campaign, the ABI guard, the
 # floating-point environment test and the tool tests), then the campaign's
-# mutation self-test, the build matrix, ThreadSanitizer, a bounded fuzzing run, the installed consumers and
+# mutation self-test, the build matrix, fast-math flags through every
+# channel, ThreadSanitizer, a bounded fuzzing run, the installed consumers and
 # the Debian packages.  Exits non-zero on the first failure.
 # Usage: tools/check.sh   (FUZZ_SECONDS=N for the fuzzing run, default 30)
 set -euo pipefail
@@ -23,6 +24,9 @@ tools/campaign/run_mutants.sh build/release
 
 step "build matrix: GCC and Clang, -O0/-O2/-O3, with and without -march=native"
 tools/matrix/run_matrix.sh
+
+step "fast-math flags through every channel, GCC and Clang: guard, environment, digest"
+tools/matrix/run_flag_channels.sh
 
 step "threads under ThreadSanitizer"
 tests/threads/run_tsan.sh
