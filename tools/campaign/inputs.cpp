@@ -364,9 +364,6 @@ std::vector<Range> pow_ranges(bool long_mode) {
         p2.add(bits(x), bits(y) - 1);
       }
   rs.push_back(fixed("powers of two at the range ends", std::move(p2)));
-  Batch last_bit;
-  for (const auto& xy : kPowLastBit) last_bit.add(xy[0], xy[1]);
-  rs.push_back(fixed("last bit on one step", std::move(last_bit)));
   rs.push_back(drawn("bases near 1, huge exponents", 20000 * scale, [](Rng& r, size_t n, Batch& b) {
     for (size_t i = 0; i < n; ++i) {
       const int64_t d = static_cast<int64_t>(r() % (uint64_t{1} << (r() % 34))) * ((r() & 1) ? 1 : -1);
@@ -398,6 +395,10 @@ std::vector<Range> pow_ranges(bool long_mode) {
   rs.push_back(drawn("base thresholds", dx.size(), [dx](Rng& r, size_t n, Batch& b) {
     for (size_t i = 0; i < n; ++i) b.add(dx.xs[r() % dx.size()], pow_y(r));
   }));
+  // (after the drawn ranges, whose seeds depend on their place)
+  Batch last_bit;
+  for (const auto& xy : kPowLastBit) last_bit.add(xy[0], xy[1]);
+  rs.push_back(fixed("last bit on one step", std::move(last_bit)));
   return rs;
 }
 
@@ -474,7 +475,6 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
                               0x40862E42FEFA39EF, 0xC0874910D52D3051, 0xC086232BDD7ABCD2, 0xC086240000000000,
                               0xC08625AA9A2F5E8A, 0xC086200000000000},
                              k)));
-    rs.push_back(fixed("last bit on one step", of_list(kExpLastBit, std::size(kExpLastBit), false)));
     rs.push_back(drawn("finite results", 30000 * scale, uniform_in(-746.0, 710.0)));
     rs.push_back(drawn("subnormal results", 30000 * scale, uniform_in(-745.2, -708.3)));
     rs.push_back(drawn("near overflow", 10000 * scale, uniform_in(709.0, 709.8)));
@@ -488,7 +488,6 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
                          0x6147A00000000ull, 0x6B85100000000ull, 0x6B85200000000ull})
         t.push_back((e << 52) | m);
     rs.push_back(fixed("thresholds", dense(t, long_mode ? k / 4 : k / 2)));
-    rs.push_back(fixed("last bit on one step", of_list(kLogLastBit, std::size(kLogLastBit), false)));
     rs.push_back(drawn("positive, every binade", 40000 * scale, [](Rng& r, size_t n, Batch& b) {
       for (size_t i = 0; i < n; ++i) b.add(any_binade(r, 0, 2046) & kMag);
     }));
@@ -509,15 +508,8 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
     Batch h;
     for (uint64_t x : near_half_pi_multiples(long_mode ? 2000000 : 20000)) h.add(x);
     rs.push_back(fixed("near multiples of pi/2", std::move(h)));
-    rs.push_back(fixed("last bit on the third stage",
-                       of_list(kReductionThirdStage, std::size(kReductionThirdStage), true)));
     rs.push_back(drawn("|x| < 8", 30000 * scale, uniform_in(-8.0, 8.0)));
     rs.push_back(drawn("medium range", 30000 * scale, uniform_in(-1647100.0, 1647100.0)));
-    // The medium range ends on a high word (0x413921FB): every low word of
-    // the high words around it, n = 2^20 - 1 .. 2^20 + 1.
-    rs.push_back(drawn("around the 1647100 bound", 2000 * scale, [](Rng& r, size_t n, Batch& b) {
-      for (size_t i = 0; i < n; ++i) b.add(bits(uniform(r, 1647098.5, 1647101.5)) | ((r() & 1) ? kSign : 0));
-    }));
     rs.push_back(drawn("huge range", 30000 * scale, binades(1023 + 20, 2046)));
     // |x| or a reduced argument in the cosine kernel's window (high word
     // 0x3FE90000): the argument itself, or that plus a multiple of pi/2 in the
@@ -539,7 +531,6 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
                                             0x3FF3000000000000, 0x4003800000000000, 0x4410000000000000,
                                             0x3FE0000000000000, 0x3FF0000000000000, 0x3FF8000000000000},
                                            k)));
-    rs.push_back(fixed("last bit on one step", of_list(kAtanLastBit, std::size(kAtanLastBit), false)));
     rs.push_back(drawn("|x| < 3", 40000 * scale, uniform_in(-3.0, 3.0)));
     rs.push_back(drawn("2^-30 to 2^70", 40000 * scale, binades(1023 - 30, 1023 + 70)));
   } else if (fn == "floor") {
@@ -558,6 +549,21 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
     rs.push_back(fixed("thresholds", dense({0x0000000000000000, 0x0010000000000000, 0x3FF0000000000000,
                                             0x4010000000000000, 0x7FEFFFFFFFFFFFFF},
                                            k)));
+  }
+  // The hard cases found for the smallest faults, after the other ranges
+  // (the seed of a drawn range depends on its place).
+  if (fn == "exp") rs.push_back(fixed("last bit on one step", of_list(kExpLastBit, std::size(kExpLastBit), false)));
+  if (fn == "log") rs.push_back(fixed("last bit on one step", of_list(kLogLastBit, std::size(kLogLastBit), false)));
+  if (fn == "atan")
+    rs.push_back(fixed("last bit on one step", of_list(kAtanLastBit, std::size(kAtanLastBit), false)));
+  if (fn == "sin" || fn == "cos" || fn == "sincos") {
+    rs.push_back(fixed("last bit on the third stage",
+                       of_list(kReductionThirdStage, std::size(kReductionThirdStage), true)));
+    // The medium range ends on a high word (0x413921FB): every low word of
+    // the high words around it, n = 2^20 - 1 .. 2^20 + 1.
+    rs.push_back(drawn("around the 1647100 bound", 2000 * scale, [](Rng& r, size_t n, Batch& b) {
+      for (size_t i = 0; i < n; ++i) b.add(bits(uniform(r, 1647098.5, 1647101.5)) | ((r() & 1) ? kSign : 0));
+    }));
   }
   if (long_mode && fn != "pow" && fn != "mod") rs.push_back(sweep());
   return rs;
