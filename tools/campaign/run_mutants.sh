@@ -73,12 +73,12 @@ for i in "${selected[@]}"; do
   IFS= read -r -d '' text <"$src"
   pattern=${finds[$i]}
   if [[ $text != *"$pattern"* ]]; then
-    echo "STALE ${names[$i]}: its text does not occur in ${files[$i]}:"; printf '%s' "$pattern"; stale=1
+    echo "STALE ${names[$i]}: its text does not occur in ${files[$i]}:"; printf '%s\n' "$pattern"; stale=1
   elif rest=${text#*"$pattern"}; [[ $rest == *"$pattern"* ]]; then
     echo "STALE ${names[$i]}: its text occurs more than once in ${files[$i]}"; stale=1
   fi
 done
-((stale == 0)) || { echo "run_mutants: adapt the entries above in tools/campaign/mutants.txt"; exit 1; }
+((stale == 0)) || { echo "run_mutants: adapt the entries above in $list"; exit 1; }
 
 # --- a copy of the library's sources, configured like BUILD_DIR ---------------
 rm -rf "$work"
