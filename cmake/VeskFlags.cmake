@@ -21,13 +21,22 @@ set(VESK_HARDENING_FLAGS
   $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>
   $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
 
-# Linking with -ffast-math or -Ofast adds a start-up routine that turns on
-# flush-to-zero and denormals-are-zero for the whole process, which would change
-# results on subnormals.  These options, after the packager's, keep it out.
-set(VESK_EXACT_LINK_FLAGS -fno-fast-math -fno-unsafe-math-optimizations)
-if(CMAKE_CXX_FLAGS MATCHES "-Ofast")
-  list(APPEND VESK_EXACT_LINK_FLAGS -O3)
-endif()
+# A link by the compiler driver with -Ofast, -ffast-math or
+# -funsafe-math-optimizations anywhere on its command line (CMAKE_<LANG>_FLAGS,
+# CMAKE_<LANG>_FLAGS_<CONFIG>, the linker flags, CXXFLAGS or LDFLAGS at
+# configure time) adds a start-up routine that turns on flush-to-zero and
+# denormals-are-zero for the whole process.  The driver looks at the last of
+# each: these options come after all of those, always, so they win.  -Ofast is
+# overridden only by a later -O level, which is the configuration's own (it
+# matters only to a link-time optimisation, never to the bits).
+set(VESK_EXACT_LINK_FLAGS
+  -fno-fast-math
+  -fno-unsafe-math-optimizations
+  $<IF:$<CONFIG:Debug>,-O0,$<IF:$<CONFIG:MinSizeRel>,-Os,$<IF:$<CONFIG:RelWithDebInfo>,-O2,-O3>>>)
+
+# Every target of the project that links: the library, the stand-in host, and
+# every program and test that computes or compares bits.
+add_link_options(${VESK_EXACT_LINK_FLAGS})
 
 set(VESK_LINK_FLAGS
   ${VESK_EXACT_LINK_FLAGS}

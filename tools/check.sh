@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test: GCC and Clang, -O3 -march=native, a packager's
-# fast-math flags, and the sanitizers (each with the bit-exact tests, the quick
-# differential campaign, the ABI guard and the tool tests), then the build
-# matrix, ThreadSanitizer, a bounded fuzzing run, the installed consumers and
+# fast-math flags, the sanitizers, and fast-math flags injected through the
+# per-configuration flags, the linker flags and the environment (each with the
+# bit-exact tests, the quick differential campaign, the ABI guard, the
+# floating-point environment test and the tool tests), then the campaign's
+# mutation self-test, the build matrix, fast-math flags through every
+# channel, ThreadSanitizer, a bounded fuzzing run, the installed consumers and
 # the Debian packages.  Exits non-zero on the first failure.
 # Usage: tools/check.sh   (FUZZ_SECONDS=N for the fuzzing run, default 30)
 set -euo pipefail
@@ -10,13 +13,20 @@ cd "$(dirname "$0")/.."
 
 step() { printf '\n=== %s === (%ds)\n' "$*" "$SECONDS"; }
 
-for preset in release clang native clang-native packager-flags debug; do
+for preset in release clang native clang-native packager-flags debug \
+              inject-config-flags inject-link-flags inject-environment; do
   step "build and test: $preset"
   cmake --workflow --preset "$preset"
 done
 
+step "mutation self-test: the quick campaign finds every faulty variant of tools/campaign/mutants.txt"
+tools/campaign/run_mutants.sh build/release
+
 step "build matrix: GCC and Clang, -O0/-O2/-O3, with and without -march=native"
 tools/matrix/run_matrix.sh
+
+step "fast-math flags through every channel, GCC and Clang: guard, environment, digest"
+tools/matrix/run_flag_channels.sh
 
 step "threads under ThreadSanitizer"
 tests/threads/run_tsan.sh

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The campaign's mutation self-test: builds every faulty variant of the
+# library listed in tools/campaign/mutants.txt and requires the quick campaign
+# (the functions each entry names) to report each one as differing.
+#
+# Usage: tools/campaign/run_mutants.sh [BUILD_DIR] [NAME...]
+#   BUILD_DIR  a configured and built tree with vesk_campaign (default
+#              build/release); the variants are built with its compiler and
+#              build type in BUILD_DIR/mutants
+#   NAME       only these mutants
+# MUTANTS_LIST=FILE reads another list; BUILD_ONLY=1 builds the variants
+# (BUILD_DIR/mutants/NAME.so) without running the campaign.
+#
+# Each entry's text must occur exactly once in its file; otherwise the
+# self-test fails before building anything, so that a change of the source
+# cannot silently disarm a mutant (adapt the entry instead).  The unmodified
+# copy is run through the same campaign first and must pass.
+# Exit 0: every mutant caught; 1: some mutant missed, or a pattern is stale;
+# 2: the run could not be made.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build/release}" && pwd) || exit 2
+shift $(($# > 0 ? 1 : 0))
+only=("$@")
+list=${MUTANTS_LIST:-$root/tools/campaign/mutants.txt}
+campaign=$build/tools/campaign/vesk_campaign
+[[ -x $campaign ]] || { echo "run_mutants: no $campaign (build the tree first)"; exit 2; }
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+work=$build/mutants
+start=$SECONDS
+
+# --- parse the list into parallel arrays ------------------------------------
+names=() abouts=() files=() fns=() finds=() replaces=()
+state=none name="" about="" file="" fn="" find="" replace=""
+while IFS= read -r line || [[ -n $line ]]; do
+  case $state in
+    find)
+      if [[ $line == replace ]]; then state=replace; else find+=$line$'\n'; fi
+      continue ;;
+    replace)
+      if [[ $line == end ]]; then
+        # without the last line's newline: a one-line text may be part of a line
+        names+=("$name") abouts+=("$about") files+=("$file") fns+=("$fn")
+        finds+=("${find%$'\n'}") replaces+=("${replace%$'\n'}")
+        state=none name="" about="" file="" fn="" find="" replace=""
+      else replace+=$line$'\n'; fi
+      continue ;;
+  esac
+  case $line in
+    '#'* | '') ;;
+    'mutant '*) name=${line#mutant } ;;
+    'about '*) about=${line#about } ;;
+    'file '*) file=${line#file } ;;
+    'functions '*) fn=${line#functions } ;;
+    find) state=find ;;
+    *) echo "run_mutants: $list: cannot read the line: $line"; exit 2 ;;
+  esac
+done <"$list"
+[[ $state == none ]] || { echo "run_mutants: $list: entry $name is not closed by end"; exit 2; }
+
+selected=()
+for i in "${!names[@]}"; do
+  if ((${#only[@]} == 0)); then selected+=("$i"); continue; fi
+  for o in "${only[@]}"; do [[ ${names[$i]} == "$o" ]] && selected+=("$i"); done
+done
+((${#selected[@]})) || { echo "run_mutants: no mutant selected"; exit 2; }
+
+# --- every pattern must match exactly once ----------------------------------
+stale=0
+for i in "${selected[@]}"; do
+  src=$root/${files[$i]}
+  if [[ ! -r $src ]]; then echo "STALE ${names[$i]}: no file ${files[$i]}"; stale=1; continue; fi
+  IFS= read -r -d '' text <"$src"
+  pattern=${finds[$i]}
+  if [[ $text != *"$pattern"* ]]; then
+    echo "STALE ${names[$i]}: its text does not occur in ${files[$i]}:"; printf '%s\n' "$pattern"; stale=1
+  elif rest=${text#*"$pattern"}; [[ $rest == *"$pattern"* ]]; then
+    echo "STALE ${names[$i]}: its text occurs more than once in ${files[$i]}"; stale=1
+  fi
+done
+((stale == 0)) || { echo "run_mutants: adapt the entries above in $list"; exit 1; }
+
+# --- a copy of the library's sources, configured like BUILD_DIR ---------------
+rm -rf "$work"
+mkdir -p "$work/src"
+cp -r "$root/CMakeLists.txt" "$root/cmake" "$root/include" "$root/src" "$work/src/"
+cmake -S "$work/src" -B "$work/build" -G Ninja \
+  -DCMAKE_BUILD_TYPE="$(cache CMAKE_BUILD_TYPE)" \
+  -DCMAKE_CXX_COMPILER="$(cache CMAKE_CXX_COMPILER)" -DCMAKE_C_COMPILER="$(cache CMAKE_C_COMPILER)" \
+  -DCMAKE_CXX_FLAGS="$(cache CMAKE_CXX_FLAGS)" -DCMAKE_C_FLAGS="$(cache CMAKE_C_FLAGS)" \
+  -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_TOOLS=OFF -DVESK_BUILD_BENCH=OFF >"$work/configure.log" 2>&1 ||
+  { cat "$work/configure.log"; exit 2; }
+lib_of() { ls "$work/build/src/"libvesk.so.*.*.* | head -1; }
+build_lib() { cmake --build "$work/build" -j "${JOBS:-2}" --target vesk >>"$work/build.log" 2>&1; }
+
+# The campaign on one library: prints its differing ranges, returns its status.
+run_campaign() {
+  local lib=$1 functions=$2 log=$3
+  "$campaign" --lib "$lib" --functions "$functions" --show 3 >"$log" 2>&1
+}
+
+build_lib || { tail -20 "$work/build.log"; exit 2; }
+cp "$(lib_of)" "$work/unmodified.so"
+all_functions=$(for i in "${selected[@]}"; do echo "${fns[$i]}"; done | tr ',' '\n' | sort -u | paste -sd, -)
+if [[ -n ${BUILD_ONLY:-} ]]; then :
+elif ! run_campaign "$work/unmodified.so" "$all_functions" "$work/unmodified.log"; then
+  echo "run_mutants: the unmodified copy does not pass the campaign:"; tail -20 "$work/unmodified.log"; exit 2
+else
+  echo "unmodified copy: $(grep -E '^PASS' "$work/unmodified.log") ($all_functions)"
+fi
+
+# --- each mutant: apply, build, restore, run -----------------------------------
+missed=0
+printf '%-26s %-8s %10s  %s\n' mutant result differ "ranges with differences"
+for i in "${selected[@]}"; do
+  n=${names[$i]} f=$work/src/${files[$i]}
+  IFS= read -r -d '' text <"$root/${files[$i]}"
+  before=${text%%"${finds[$i]}"*}
+  after=${text#*"${finds[$i]}"}
+  printf '%s%s%s' "$before" "${replaces[$i]}" "$after" >"$f"
+  if ! build_lib; then
+    echo "run_mutants: mutant $n does not build:"; tail -20 "$work/build.log"; exit 2
+  fi
+  cp "$(lib_of)" "$work/$n.so"
+  printf '%s' "$text" >"$f"
+  if [[ -n ${BUILD_ONLY:-} ]]; then echo "built $work/$n.so"; continue; fi
+  run_campaign "$work/$n.so" "${fns[$i]}" "$work/$n.log"
+  status=$?
+  differ=$(sed -n 's/^FAIL: \([0-9]*\) differing.*/\1/p' "$work/$n.log")
+  ranges=$(awk '$NF ~ /^[0-9]+$/ && $(NF-1) ~ /^[0-9]+$/ && $(NF-1) > 0 && $2 != "(all)" {
+                  r = $2; for (k = 3; k <= NF - 3; k++) r = r " " $k; printf "%s%s: %s", sep, $1, r; sep = "; " }' \
+           "$work/$n.log")
+  if ((status == 1)) && [[ -n $differ ]]; then
+    printf '%-26s %-8s %10s  %s\n' "$n" caught "$differ" "$ranges"
+  elif ((status == 0)); then
+    printf '%-26s %-8s %10s  %s\n' "$n" MISSED 0 "(${abouts[$i]})"
+    missed=$((missed + 1))
+  else
+    echo "run_mutants: the campaign could not run on mutant $n:"; tail -20 "$work/$n.log"; exit 2
+  fi
+done
+if [[ -n ${BUILD_ONLY:-} ]]; then echo "built ${#selected[@]} variants ($((SECONDS - start)) s)"; exit 0; fi
+echo "mutation self-test: $((${#selected[@]} - missed)) of ${#selected[@]} mutants caught ($((SECONDS - start)) s)"
+((missed == 0))
