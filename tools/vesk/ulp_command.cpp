@@ -127,7 +127,7 @@ std::string shown(double v) {
 
 // The largest error rounded up to three decimals, so the figure shown is
 // never below the one measured.
-double up3(double u) { return std::ceil(u * 1000.0 - 1e-9) / 1000.0; }
+double up3(double u) { return std::max(0.0, std::ceil(u * 1000.0 - 1e-9) / 1000.0); }
 
 void print_point(const vesk_accuracy::Point& p, int arity) {
   std::printf("  x %s", shown(p.x).c_str());
