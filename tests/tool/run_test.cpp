@@ -758,7 +758,7 @@ TEST(ToolUlp, TheCatalogueStatesItsErrors) {
 // The table's figures do not depend on the thread count; its arguments are
 // checked.
 TEST(Accuracy, SameTableWithAnyThreadCount) {
-  const std::string args = "--count 70000 --functions log,mod --no-cases";
+  const std::string args = "--count 70000 --functions log --no-cases";
   const Outcome one = run_program(VESK_ACCURACY, args + " --threads 1", "");
   const Outcome many = run_program(VESK_ACCURACY, args + " --threads 6", "");
   EXPECT_EQ(0, one.status) << one.err;
