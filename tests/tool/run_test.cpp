@@ -512,6 +512,7 @@ TEST(ToolOptions, UsageErrorsNameTheFaultAndGiveStatusTwo) {
   } cases[] = {
       {"exp 1 --frob", "unknown option --frob"},
       {"-q exp 1", "unknown option -q"},
+      {"-cq exp 1", "unknown option -q"},
       {"exp 1 --format", "--format needs a value"},
       {"--format=xml exp 1", "unknown format xml"},
       {"--batch=a b", "--batch reads one file"},

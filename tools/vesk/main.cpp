@@ -422,8 +422,11 @@ int run(int argc, char** argv) {
         std::snprintf(what, sizeof what, "%s needs a value", w[optind - 1]);
         return usage_error(what, optopt == 'f' ? " (text, csv or json)" : "");
       }
-      default:
-        return usage_error("unknown option ", w[optind - 1]);
+      default: {
+        // a short option inside a cluster ("-cq") is named by itself
+        char shown_option[3] = {'-', static_cast<char>(optopt), '\0'};
+        return usage_error("unknown option ", optopt != 0 ? shown_option : w[optind - 1]);
+      }
     }
   }
   // The arguments, with the hidden numbers back in their places.

@@ -232,7 +232,9 @@ int run_ulp(int argc, char** argv) {
       case kCases: cases = optarg; break;
       case 'h': std::fputs(kUlpUsage, stdout); return 0;
       case ':': return ulp_usage_error(std::string(argv[optind - 1]) + " needs a value");
-      default: return ulp_usage_error(std::string("unknown option ") + argv[optind - 1]);
+      default:
+        return ulp_usage_error("unknown option " + (optopt != 0 ? std::string("-") + static_cast<char>(optopt)
+                                                                : std::string(argv[optind - 1])));
     }
   }
   const vesk_verify::Exports e = linked_exports();
