@@ -9,8 +9,12 @@
 // identity above) in every case; the correction subtracts a selected operand
 // rather than branching, so the sign of x costs no misprediction.
 //
-// Inline, so that its users (the export, the huge-argument reduction and the
-// modulus) evaluate it in place.
+// Inline, so that its one caller, the export, evaluates it in place.  The
+// huge-argument reduction and the modulus reach the same results by exact
+// means of their own, without calling it: the reduction carries out its step
+// z - 8 floor(z / 8) in 64-bit integers (reduce_large.cpp), and the modulus
+// tells whether scalar_Floor(y) = y from the bits of y (scalar_IsInteger,
+// mod.h).
 #pragma once
 
 #include <emmintrin.h>

@@ -4,8 +4,10 @@
 // from -2^31 to 2^31 - 1 is safe.  A normal result is exact; a subnormal one is
 // built 2^54 too large and multiplied once by 2^-54, the routine's only rounding.
 //
-// Inline, so that the power core and the huge-argument reduction evaluate it
-// in place.
+// Inline, so that its one caller, the power core, evaluates it in place for a
+// subnormal or zero result.  The huge-argument reduction needs only powers of
+// two within the normal range and builds them from the exponent field, as
+// this routine would give them (reduce_large.cpp).
 #pragma once
 
 #include <cstdint>

@@ -40,18 +40,30 @@ std::vector<std::string> lines(const std::string& s) {
   return r;
 }
 
-// Runs the tool with args (shell words) and input on its standard input.
-Outcome run(const std::string& args, const std::string& input = "") {
+const std::string& scratch_dir() {
   static const std::string dir = [] {
     char t[] = "/tmp/vesk-tool-test-XXXXXX";
     return std::string(mkdtemp(t));
   }();
+  return dir;
+}
+
+// Runs program with args (shell words) and input on its standard input;
+// standard output goes to `to` when given (then Outcome::out is empty).
+Outcome run_program(const std::string& program, const std::string& args, const std::string& input,
+                    const std::string& to = "") {
+  const std::string& dir = scratch_dir();
   const std::string in = dir + "/in", out = dir + "/out", err = dir + "/err";
   std::ofstream(in, std::ios::binary) << input;
-  const std::string command = std::string("'") + VESK_TOOL + "' " + args + " <" + in + " >" + out + " 2>" + err;
+  std::remove(out.c_str());
+  const std::string command =
+      "'" + program + "' " + args + " <" + in + " >" + (to.empty() ? out : to) + " 2>" + err;
   const int raw = std::system(command.c_str());
-  return {slurp(out), slurp(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+  return {to.empty() ? slurp(out) : "", slurp(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
 }
+
+// Runs the tool with args (shell words) and input on its standard input.
+Outcome run(const std::string& args, const std::string& input = "") { return run_program(VESK_TOOL, args, input); }
 
 std::string hex(uint64_t b) {
   char buf[24];
@@ -248,6 +260,8 @@ TEST(ToolCompare, ShowsTheCLibraryAndTheDistance) {
             run("-c pi").out);
 }
 
+// In text every input line has its output line, comments and blank lines
+// written back as they came, so input and output can be pasted side by side.
 TEST(ToolBatch, OneLinePerInputAndErrorsNeverStopIt) {
   const std::string input =
       "# a table\n"
@@ -257,24 +271,43 @@ TEST(ToolBatch, OneLinePerInputAndErrorsNeverStopIt) {
       "nosuch 1\n"
       "sqrt 1 2\n"
       "abs 1.2.3\n"
+      "  # indented comment, CRLF\r\n"
       "abs 0xFFF0000000000001\r\n"  // CRLF
       "floor -2.5";                  // no final newline
   const Outcome r = run("--batch -", input);
   EXPECT_EQ(1, r.status);
   const auto out = lines(r.out);
-  ASSERT_EQ(7u, out.size()) << r.out;
-  EXPECT_TRUE(vesk_test::same_bits(0x4005BF0A8B14576A, last_bits(out[0])));
-  EXPECT_TRUE(vesk_test::same_bits(0x3FF6A09E667F3BCD, last_bits(out[1])));
-  EXPECT_EQ("error", out[2]);
-  EXPECT_EQ("error", out[3]);
+  ASSERT_EQ(10u, out.size()) << r.out;
+  EXPECT_EQ("# a table", out[0]);
+  EXPECT_TRUE(vesk_test::same_bits(0x4005BF0A8B14576A, last_bits(out[1])));
+  EXPECT_EQ("", out[2]);
+  EXPECT_TRUE(vesk_test::same_bits(0x3FF6A09E667F3BCD, last_bits(out[3])));
   EXPECT_EQ("error", out[4]);
-  EXPECT_TRUE(vesk_test::same_bits(0x7FF0000000000001, last_bits(out[5])));
-  EXPECT_TRUE(vesk_test::same_bits(0xC008000000000000, last_bits(out[6])));
+  EXPECT_EQ("error", out[5]);
+  EXPECT_EQ("error", out[6]);
+  EXPECT_EQ("  # indented comment, CRLF", out[7]);
+  EXPECT_TRUE(vesk_test::same_bits(0x7FF0000000000001, last_bits(out[8])));
+  EXPECT_TRUE(vesk_test::same_bits(0xC008000000000000, last_bits(out[9])));
   const auto err = lines(r.err);
   ASSERT_EQ(3u, err.size()) << r.err;
   EXPECT_EQ("vesk: <stdin>:5: unknown function \"nosuch\" (vesk --list shows them)", err[0]);
   EXPECT_EQ("vesk: <stdin>:6: sqrt takes 1 argument, got 2", err[1]);
   EXPECT_EQ("vesk: <stdin>:7: abs: argument 1 \"1.2.3\": not a number", err[2]);
+  // CSV and JSON carry the line numbers instead and skip such lines.
+  EXPECT_EQ("line,function,x,y,value,bits,value2,bits2,host,error\n"
+            "2,abs,0xBFF0000000000000,,1,0x3FF0000000000000,,,,\n",
+            run("-b -f csv", "# c\nabs -1\n").out);
+}
+
+// Some editors start a UTF-8 file with a byte-order mark; it is not part of
+// the first line.
+TEST(ToolBatch, ByteOrderMarkIsNotPartOfTheFirstLine) {
+  const Outcome r = run("-b", "\xEF\xBB\xBF" "exp 0\nexp 0\n");
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("1 0x3FF0000000000000\n1 0x3FF0000000000000\n", r.out);
+  EXPECT_EQ("# x\n", run("-b", "\xEF\xBB\xBF# x\n").out);
+  // Only at the very start: later it is a malformed name.
+  EXPECT_EQ(1, run("-b", "exp 0\n\xEF\xBB\xBF" "exp 0\n").status);
 }
 
 TEST(ToolBatch, ReadsAFileAndNamesIt) {
@@ -434,5 +467,317 @@ TEST(ToolFormats, JsonLines) {
       "\"bits\":\"0x4000000000000000\",\"libm\":\"2\",\"libm_bits\":\"0x4000000000000000\",\"ulps\":0}]}\n",
       c.out);
 }
+
+// Options stand anywhere, in their short, long and --name=value forms; a
+// word that reads as a negative number stays an argument.
+TEST(ToolOptions, AnywhereAndInTheUsualForms) {
+  const std::string table = scratch_dir() + "/table";
+  std::ofstream(table) << "abs -2\n";
+  const std::string csv = "line,function,x,y,value,bits,value2,bits2,host,error\n"
+                          "1,abs,0xC000000000000000,,2,0x4000000000000000,,,,\n";
+  const struct {
+    std::string args, output;
+  } cases[] = {
+      {"--batch " + table + " --format csv", csv},
+      {"--batch=" + table + " -f csv", csv},
+      {"-fcsv -b " + table, csv},
+      {table + " --format=csv --batch", csv},
+      {"exp 1 --compare", "2.7182818284590455 0x4005BF0A8B14576A libm 2.718281828459045 0x4005BF0A8B145769 ulps 1\n"},
+      {"-cx floor -1.5", "-0x1p+1 0xC000000000000000 libm -0x1p+1 0xC000000000000000 ulps 0\n"},
+      {"abs -1 --format json",
+       "{\"line\":1,\"function\":\"abs\",\"args\":[\"0xBFF0000000000000\"],\"results\":[{\"value\":\"1\","
+       "\"bits\":\"0x3FF0000000000000\"}]}\n"},
+      {"pow -2 -3", "-0.125 0xBFC0000000000000\n"},
+      {"pow -inf -1", "-0 0x8000000000000000\n"},
+      {"mod -.5 -0x1p-1", "-0 0x8000000000000000\n"},
+      {"abs -nan", "nan 0x7FF8000000000000\n"},
+      {"-- abs -1", "1 0x3FF0000000000000\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(c.output, r.out) << "vesk " << c.args;
+    EXPECT_EQ("", r.err) << "vesk " << c.args;
+    EXPECT_EQ(0, r.status) << "vesk " << c.args;
+  }
+  // --help wherever it stands.
+  const Outcome help = run("exp 1 --help");
+  EXPECT_EQ(0, help.status);
+  EXPECT_EQ(0u, help.out.find("usage: vesk")) << help.out;
+}
+
+TEST(ToolOptions, UsageErrorsNameTheFaultAndGiveStatusTwo) {
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"exp 1 --frob", "unknown option --frob"},
+      {"-q exp 1", "unknown option -q"},
+      {"-cq exp 1", "unknown option -q"},
+      {"exp 1 --format", "--format needs a value"},
+      {"--format=xml exp 1", "unknown format xml"},
+      {"--batch=a b", "--batch reads one file"},
+      {"--compare", "no function given"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(2, r.status) << "vesk " << c.args;
+    EXPECT_EQ("", r.out) << "vesk " << c.args;
+    const auto err = lines(r.err);
+    ASSERT_EQ(1u, err.size()) << "vesk " << c.args << "\n" << r.err;
+    EXPECT_NE(std::string::npos, err[0].find(c.message)) << err[0];
+  }
+}
+
+// A full disk: the reason is the write's own (not the errno that a sqrt of a
+// negative number leaves behind), and the batch stops at the first failed
+// write, so the rejected line far behind it is never reached.
+TEST(ToolBatch, WriteErrorStopsTheBatchWithItsOwnReason) {
+  std::string input;
+  for (int i = 0; i < 200000; ++i) input += "sqrt -1\n";
+  input += "nosuch 1\n";
+  for (int i = 0; i < 1000; ++i) input += "sqrt -1\n";
+  const Outcome r = run_program(VESK_TOOL, "--batch", input, "/dev/full");
+  EXPECT_EQ(2, r.status);
+  EXPECT_EQ("vesk: cannot write the results: No space left on device\n", r.err);
+}
+
+TEST(ToolBatch, ReadErrorGivesItsReason) {
+  const Outcome r = run("--batch " + scratch_dir());
+  EXPECT_EQ(2, r.status);
+  EXPECT_EQ("vesk: cannot read " + scratch_dir() + " after line 0: Is a directory\n", r.err);
+}
+
+// Whether s is well-formed UTF-8.
+bool valid_utf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    uint32_t cp = n == 1 ? c : c & (0x7Fu >> n);
+    for (size_t k = 1; k < n; ++k) {
+      const unsigned char b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3Fu);
+    }
+    if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += n;
+  }
+  return true;
+}
+
+// A diag identifier is any bytes; JSON output stays valid UTF-8: well-formed
+// sequences pass, every other byte becomes U+FFFD.
+TEST(ToolFormats, JsonIsAlwaysValidUtf8) {
+  const struct {
+    const char* identifier;
+    const char* shown;
+  } cases[] = {
+      {"caf\xC3\xA9", "caf\xC3\xA9"},                    // well-formed, kept
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},            // four bytes, kept
+      {"a\xFF" "b", "a\\ufffdb"},                         // never valid
+      {"\xC3(", "\\ufffd("},                             // lead byte without its continuation
+      {"\xC0\xAF", "\\ufffd\\ufffd"},                     // overlong
+      {"\xED\xA0\x80", "\\ufffd\\ufffd\\ufffd"},           // a surrogate
+      {"\xF4\x90\x80\x80", "\\ufffd\\ufffd\\ufffd\\ufffd"},  // above U+10FFFF
+      {"end\xE2\x82", "end\\ufffd\\ufffd"},               // cut short
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run("-b -f json", std::string("diag ") + c.identifier + " 7\n");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_TRUE(valid_utf8(r.out)) << r.out;
+    EXPECT_EQ(0u, r.out.find(std::string("{\"line\":1,\"function\":\"diag\",\"args\":[\"") + c.shown + "\",7]")) << r.out;
+  }
+}
+
+TEST(ToolFormats, HexFloats) {
+  const struct {
+    const char* args;
+    const char* output;
+  } cases[] = {
+      {"--hex exp 1", "0x1.5bf0a8b14576ap+1 0x4005BF0A8B14576A\n"},
+      {"-x abs -4.9e-324", "0x0.0000000000001p-1022 0x0000000000000001\n"},
+      {"-x sincos -0", "-0x0p+0 0x8000000000000000  0x1p+0 0x3FF0000000000000\n"},
+      {"-x exp -inf", "0x0p+0 0x0000000000000000\n"},
+      {"-x sqrt -1", "-nan 0xFFF8000000000000\n"},
+      {"-x pow 10 308", "0x1.1ccf385ebc8ap+1023 0x7FE1CCF385EBC8A0\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.output, run(c.args).out) << "vesk " << c.args;
+  EXPECT_EQ("line,function,x,y,value,bits,value2,bits2,host,error\n"
+            "1,abs,0xBFF8000000000000,,0x1.8p+0,0x3FF8000000000000,,,,\n",
+            run("-x -f csv abs -1.5").out);
+  // Every hex float reads back to its bit pattern (pow x 1 is x, bit for bit).
+  const uint64_t patterns[] = {0x0000000000000001, 0x800FFFFFFFFFFFFF, 0x0010000000000000, 0x3FB999999999999A,
+                               0x7FEFFFFFFFFFFFFF, 0xC00921FB54442D18, 0x8000000000000000};
+  std::string input;
+  for (uint64_t b : patterns) input += "pow " + hex(b) + " 1\n";
+  const auto printed = lines(run("-x -b", input).out);
+  ASSERT_EQ(std::size(patterns), printed.size());
+  std::string again;
+  for (const std::string& l : printed) again += "pow " + l.substr(0, l.find(' ')) + " 1\n";
+  const auto reread = lines(run("-b", again).out);
+  ASSERT_EQ(printed.size(), reread.size());
+  for (size_t i = 0; i < printed.size(); ++i)
+    EXPECT_TRUE(vesk_test::same_bits(patterns[i], last_bits(reread[i]))) << printed[i];
+}
+
+// The distance means something for every function, or says why it does not.
+TEST(ToolCompare, EveryFunctionADistanceOrAReason) {
+  const struct {
+    const char* args;
+    const char* output;
+  } cases[] = {
+      // mod against fmod given the divisor's sign
+      {"-c mod 5.5 -2", "-0.5 0xBFE0000000000000 libm -0.5 0xBFE0000000000000 ulps 0\n"},
+      {"-c mod -1 3", "2 0x4000000000000000 libm 2 0x4000000000000000 ulps 0\n"},
+      {"-c mod 0.3 0.1",
+       "0 0x0000000000000000 libm 0.09999999999999998 0x3FB9999999999998 ulps n/a (snapped: x/y lies within a relative "
+       "2^-52 of an integer, so vesk gives a zero)\n"},
+      {"-c mod 5 -0",
+       "5 0x4014000000000000 libm -nan 0xFFF8000000000000 ulps n/a (a zero divisor: vesk returns x (y when x is a "
+       "zero), fmod a NaN)\n"},
+      {"-c pow nan 0", "-nan 0xFFF8000000000000 libm 1 0x3FF0000000000000 ulps n/a (vesk gives a NaN, the C library a number)\n"},
+      {"-c sqrt -4", "-nan 0xFFF8000000000000 libm -nan 0xFFF8000000000000 ulps 0\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.output, run(c.args).out) << "vesk " << c.args;
+  const Outcome d = run("-c diag E 1");
+  EXPECT_EQ(0, d.status);
+  EXPECT_NE(std::string::npos, d.out.find("\"warning\") -> 0  libm n/a (the host bridge has no C library counterpart)\n"))
+      << d.out;
+  EXPECT_EQ("line,function,x,y,value,bits,value2,bits2,libm,libm_bits,ulps,libm2,libm_bits2,ulps2,host,error\n"
+            "1,mod,0x3FD3333333333333,0x3FB999999999999A,0,0x0000000000000000,,,0.09999999999999998,0x3FB9999999999998,"
+            "\"n/a (snapped: x/y lies within a relative 2^-52 of an integer, so vesk gives a zero)\",,,,,\n",
+            run("-c -f csv mod 0.3 0.1").out);
+  EXPECT_EQ("{\"line\":1,\"function\":\"mod\",\"args\":[\"0x4014000000000000\",\"0x0000000000000000\"],\"results\":[{"
+            "\"value\":\"5\",\"bits\":\"0x4014000000000000\",\"libm\":\"-nan\",\"libm_bits\":\"0xFFF8000000000000\","
+            "\"ulps\":null,\"why\":\"a zero divisor: vesk returns x (y when x is a zero), fmod a NaN\"}]}\n",
+            run("-c -f json mod 5 0").out);
+}
+
+// The C library's floor, not the compiler's expansion of it: for a
+// signalling NaN glibc's floor gives the NaN made quiet.
+TEST(ToolCompare, TheCLibraryIsCalled) {
+  double (*volatile c_floor)(double) = floor;
+  double (*volatile c_sqrt)(double) = sqrt;
+  const uint64_t snan = 0x7FF4000000000001;
+  const Outcome f = run("-c floor " + hex(snan));
+  EXPECT_EQ("nan 0x7FF4000000000001 libm nan " + hex(vesk_test::bits(c_floor(vesk_test::val(snan)))) + " ulps 0\n", f.out);
+  const Outcome s = run("-c sqrt " + hex(snan));
+  EXPECT_NE(std::string::npos, s.out.find(" libm nan " + hex(vesk_test::bits(c_sqrt(vesk_test::val(snan)))))) << s.out;
+}
+
+#ifdef VESK_TOOL_HAS_ULP
+// vesk ulp: figures and worst inputs are a function of the command alone.
+TEST(ToolUlp, SameFiguresWithAnyThreadCount) {
+  for (const char* args : {"ulp log 0.5 2 200000 --seed 3", "ulp pow 0.5 2 -100 100 70000 --seed 4 -w 3",
+                           "ulp mod -0x1p60 -0x1p-20 0x1p-20 0x1p20 70000 --bits --y-bits"}) {
+    const Outcome one = run(std::string(args) + " --threads 1");
+    const Outcome many = run(std::string(args) + " --threads 7");
+    EXPECT_EQ(0, one.status) << args << one.err;
+    EXPECT_NE(std::string::npos, one.out.find("worst inputs:")) << one.out;
+    EXPECT_EQ(one.out, many.out) << args;
+  }
+}
+
+// The input measured alone: the worst input shown as hex float and bits,
+// and the threshold decides the exit status.
+TEST(ToolUlp, WorstInputsAndTheThreshold) {
+  const std::string one = "ulp log 0x3FF46650107CBAFD 0x3FF46650107CBAFD 1";
+  const Outcome r = run(one);
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_NE(std::string::npos, r.out.find("largest error 0.906 ulp, mean 0.9050 ulp (1 measured)\n")) << r.out;
+  EXPECT_NE(std::string::npos,
+            r.out.find("  x 0x1.46650107cbafdp+0 (0x3FF46650107CBAFD)  -> 0x1.f18501c82ad72p-3 (0x3FCF18501C82AD72)  "
+                       "correctly rounded 0x1.f18501c82ad73p-3 (0x3FCF18501C82AD73)  0.905034 ulp\n"))
+      << r.out;
+  EXPECT_EQ(1, run(one + " --max-ulp 0.9").status);
+  EXPECT_EQ(0, run(one + " --max-ulp 0.91").status);
+  EXPECT_EQ(0, run("ulp sqrt 0x1p-1074 0x1p1000 20000 --bits --max-ulp 0.5").status);
+  // A snapped modulus is counted apart, not as an error of many ulps.
+  const Outcome m = run("ulp mod 0.3 0.3 0.1 0.1 1");
+  EXPECT_NE(std::string::npos, m.out.find("(0 measured, 1 snapped to zero not counted)")) << m.out;
+}
+
+TEST(ToolUlp, UsageErrorsGiveStatusTwo) {
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"ulp", "no function given"},
+      {"ulp frob 0 1", "unknown function \"frob\""},
+      {"ulp sincos 0 1", "measure those"},
+      {"ulp exp 1", "exp takes LO HI [N], got 1 argument"},
+      {"ulp pow 0 1 2", "pow takes XLO XHI YLO YHI [N], got 3 arguments"},
+      {"ulp exp 2 1", "LO <= HI"},
+      {"ulp exp 0 inf", "not finite"},
+      {"ulp exp 0 x", "bound \"x\": not a number"},
+      {"ulp exp 0 1 abc", "count \"abc\""},
+      {"ulp exp 0 1 1.5", "count \"1.5\""},
+      {"ulp exp 0 1 --threads 0", "--threads \"0\""},
+      {"ulp exp 0 1 --seed x", "--seed \"x\""},
+      {"ulp exp 0 1 --max-ulp -1", "--max-ulp \"-1\""},
+      {"ulp exp 0 1 --frob", "unknown option --frob"},
+      {"ulp --cases /nonexistent/cases", "/nonexistent/cases: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(2, r.status) << "vesk " << c.args;
+    EXPECT_NE(std::string::npos, r.err.find(c.message)) << "vesk " << c.args << ": " << r.err;
+  }
+  EXPECT_EQ(0, run("ulp --help").status);
+}
+
+// Each line of the catalogue of hard inputs states the error it has; the
+// figure (rounded up to three decimals) must be what is measured.
+TEST(ToolUlp, TheCatalogueStatesItsErrors) {
+  const std::string path = VESK_WORST_CASES;
+  const Outcome r = run("ulp --cases " + path);
+  ASSERT_EQ(0, r.status) << r.err;
+  std::ifstream in(path);
+  int checked = 0;
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (line.empty() || line[0] == '#') continue;
+    const size_t hash = line.find("# ");
+    ASSERT_NE(std::string::npos, hash) << line;
+    const double stated = std::strtod(line.c_str() + hash + 2, nullptr);
+    const std::string tag = path + ":" + std::to_string(number) + ": ";
+    const size_t at = r.out.find(tag);
+    ASSERT_NE(std::string::npos, at) << tag << "\n" << r.out;
+    const size_t space = r.out.find(' ', at + tag.size());
+    const double measured = std::strtod(r.out.c_str() + space + 1, nullptr);
+    EXPECT_LE(measured, stated) << line;
+    EXPECT_GT(measured, stated - 0.001) << line;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+#endif
+
+#ifdef VESK_ACCURACY
+// The table's figures do not depend on the thread count; its arguments are
+// checked.
+TEST(Accuracy, SameTableWithAnyThreadCount) {
+  const std::string args = "--count 70000 --functions log --no-cases";
+  const Outcome one = run_program(VESK_ACCURACY, args + " --threads 1", "");
+  const Outcome many = run_program(VESK_ACCURACY, args + " --threads 6", "");
+  EXPECT_EQ(0, one.status) << one.err;
+  EXPECT_NE(std::string::npos, one.out.find("| log | [0.5, 2] | 70000 |")) << one.out;
+  EXPECT_EQ(one.out, many.out);
+}
+
+TEST(Accuracy, UsageErrorsGiveStatusTwo) {
+  for (const char* args : {"--count abc", "--count 0", "--threads 0", "--seed -1", "--functions exp,frob", "--frob",
+                           "extra", "--cases /nonexistent/cases"}) {
+    const Outcome r = run_program(VESK_ACCURACY, args, "");
+    EXPECT_EQ(2, r.status) << args;
+    EXPECT_EQ(1u, lines(r.err).size()) << args << ": " << r.err;
+  }
+  const Outcome help = run_program(VESK_ACCURACY, "--help", "");
+  EXPECT_EQ(0, help.status);
+  EXPECT_EQ(0u, help.out.find("usage: vesk_accuracy")) << help.out;
+}
+#endif
 
 }  // namespace

@@ -1,281 +1,291 @@
-// Accuracy of every math export against correctly rounded MPFR values: the
-// largest and the mean error in units in the last place, per domain.
+// The accuracy table: the largest and the mean error of every math export
+// against correctly rounded MPFR values, per domain, and the error at each
+// input of the catalogue of hard inputs.
 //
-// Usage: vesk_accuracy [--count N] [--threads N] [--seed N] [--lib PATH]
-//                      [--functions exp,log,...]
-// N inputs per domain (default 10^6), drawn with the seed; the error of a
-// result r for the exact value v is |r - v| / ulp(v), with ulp(v) = 2^(e-53)
-// for 2^(e-1) <= |v| < 2^e, and 2^-1074 in the subnormal range.
-#include <mpfr.h>
+// Usage: vesk_accuracy [--count N] [--seed S] [--threads T] [--lib PATH]
+//                      [--functions exp,log,...] [--cases FILE | --no-cases]
+//
+// Each domain row is what `vesk ulp` measures with the command printed beside
+// it (same inputs, same figures, any thread count): input i depends on the
+// seed and i alone.
+#include <getopt.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <mutex>
-#include <random>
+#include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ulp.h"
 #include "vesk_exports.h"
+
+#ifndef VESK_WORST_CASES
+#define VESK_WORST_CASES ""
+#endif
 
 namespace {
 
-using Rng = std::mt19937_64;
-using vesk_verify::Exports;
+using vesk_accuracy::Range;
 
-double val(uint64_t b) { return std::bit_cast<double>(b); }
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+constexpr double kMax = 1.7976931348623157e308;
+constexpr double kPio4 = 0.78539816339744828;
 
-constexpr mpfr_prec_t kPrec = 160;
-
-// Draws a log-uniform magnitude in [2^lo, 2^hi) with the given sign.
-double log_uniform(Rng& r, int lo, int hi, bool negative = false) {
-  const int e = lo + static_cast<int>(r() % static_cast<uint64_t>(hi - lo));
-  const double m = 1.0 + std::ldexp(static_cast<double>(r() >> 12), -52);
-  const double v = std::ldexp(m, e);
-  return negative ? -v : v;
-}
-double uniform(Rng& r, double a, double b) { return std::uniform_real_distribution<double>(a, b)(r); }
-
-// One domain: how to draw an input and how to compute the exact value.
 struct Domain {
   const char* fn;
   const char* name;
-  std::function<void(Rng&, double*, double*)> draw;
+  Range x, y;
+  bool integer_y = false;
 };
 
-struct Result {
-  uint64_t count = 0, skipped = 0, snapped = 0;
-  double max_ulp = 0, sum_ulp = 0;
-  uint64_t worst_x = 0, worst_y = 0;
-};
+Range value(double lo, double hi) { return {lo, hi, false}; }
+Range binades(double lo, double hi) { return {lo, hi, true}; }
 
-// exact value of fn at (x, y) into v; false when it has none to compare with.
-bool exact(const std::string& fn, double x, double y, mpfr_t v, mpfr_t t) {
-  mpfr_set_d(t, x, MPFR_RNDN);
-  if (fn == "exp") mpfr_exp(v, t, MPFR_RNDN);
-  else if (fn == "log") mpfr_log(v, t, MPFR_RNDN);
-  else if (fn == "sin") mpfr_sin(v, t, MPFR_RNDN);
-  else if (fn == "cos") mpfr_cos(v, t, MPFR_RNDN);
-  else if (fn == "atan") mpfr_atan(v, t, MPFR_RNDN);
-  else if (fn == "sqrt") mpfr_sqrt(v, t, MPFR_RNDN);
-  else if (fn == "floor") mpfr_floor(v, t);
-  else if (fn == "abs") mpfr_abs(v, t, MPFR_RNDN);
-  else if (fn == "pi") mpfr_const_pi(v, MPFR_RNDN);
-  else if (fn == "pow") {
-    mpfr_t u;
-    mpfr_init2(u, kPrec);
-    mpfr_set_d(u, y, MPFR_RNDN);
-    mpfr_pow(v, t, u, MPFR_RNDN);
-    mpfr_clear(u);
-  } else if (fn == "mod") {
-    // the modulus with the divisor's sign: fmod (exact), plus y when the signs differ
-    mpfr_t u;
-    mpfr_init2(u, 2200);
-    mpfr_set_d(u, y, MPFR_RNDN);
-    mpfr_set_prec(v, 2200);
-    mpfr_fmod(v, t, u, MPFR_RNDN);
-    if (mpfr_sgn(v) != 0 && (mpfr_sgn(v) < 0) != (y < 0)) mpfr_add(v, v, u, MPFR_RNDN);
-    mpfr_clear(u);
-  } else {
-    return false;
-  }
-  return mpfr_number_p(v) != 0;
-}
-
-double call(const Exports& e, const std::string& fn, double x, double y) {
-  if (fn == "exp") return e.Exp(x);
-  if (fn == "log") return e.Log(x);
-  if (fn == "sin") return e.Sin(x);
-  if (fn == "cos") return e.Cos(x);
-  if (fn == "atan") return e.Atan(x);
-  if (fn == "sqrt") return e.Sqrt(x);
-  if (fn == "floor") return e.Floor(x);
-  if (fn == "abs") return e.Abs(x);
-  if (fn == "pi") return e.getPi();
-  if (fn == "pow") return e.Power(x, y);
-  return e.Mod(x, y);
-}
-
-bool present(const Exports& e, const std::string& fn) {
-  const char* n = fn == "exp"     ? "vesk_scalar_Exp"
-                  : fn == "log"   ? "vesk_scalar_Log"
-                  : fn == "sin"   ? "vesk_scalar_Sin"
-                  : fn == "cos"   ? "vesk_scalar_Cos"
-                  : fn == "atan"  ? "vesk_scalar_Atan"
-                  : fn == "sqrt"  ? "vesk_scalar_Sqrt"
-                  : fn == "floor" ? "vesk_scalar_Floor"
-                  : fn == "abs"   ? "vesk_scalar_Abs"
-                  : fn == "pi"    ? "vesk_scalar_getPi"
-                  : fn == "pow"   ? "vesk_scalar_Power"
-                                  : "vesk_scalar_Mod";
-  return vesk_verify::export_address(e, n) != nullptr;
-}
-
-// Error of r against v in ulps of v (v finite, within the binary64 range).
-double ulp_error(double r, mpfr_t v, mpfr_t d) {
-  if (mpfr_zero_p(v)) return r == 0.0 ? 0.0 : INFINITY;
-  const long e = mpfr_get_exp(v);  // |v| = m 2^e, 1/2 <= m < 1
-  const long ulp_exp = std::max(e - 53, -1074L);
-  mpfr_set_d(d, r, MPFR_RNDN);
-  mpfr_sub(d, d, v, MPFR_RNDN);
-  mpfr_mul_2si(d, d, -ulp_exp, MPFR_RNDN);
-  return std::fabs(mpfr_get_d(d, MPFR_RNDN));
-}
-
-std::vector<Domain> domains() {
-  const double pio4 = 0.78539816339744828;
-  return {
-      {"exp", "[-745.13, -708.4]: subnormal results", [](Rng& r, double* x, double*) { *x = uniform(r, -745.13, -708.4); }},
-      {"exp", "[-708.4, -1]", [](Rng& r, double* x, double*) { *x = uniform(r, -708.4, -1.0); }},
-      {"exp", "[-1, 1]", [](Rng& r, double* x, double*) { *x = uniform(r, -1.0, 1.0); }},
-      {"exp", "[1, 709.78]", [](Rng& r, double* x, double*) { *x = uniform(r, 1.0, 709.78); }},
-      {"log", "subnormals", [](Rng& r, double* x, double*) { *x = val(r() & 0x000FFFFFFFFFFFFF >> (r() % 52)) ; if (*x == 0) *x = 5e-324; }},
-      {"log", "[2^-1022, 0.5]", [](Rng& r, double* x, double*) { *x = log_uniform(r, -1022, -1); }},
-      {"log", "[0.5, 2]", [](Rng& r, double* x, double*) { *x = uniform(r, 0.5, 2.0); }},
-      {"log", "[2, 2^1024)", [](Rng& r, double* x, double*) { *x = log_uniform(r, 1, 1024); }},
-      {"pow", "x in [0.5, 2], y in [-100, 100]", [](Rng& r, double* x, double* y) { *x = uniform(r, 0.5, 2.0); *y = uniform(r, -100, 100); }},
-      {"pow", "x in [2^-20, 2^20], |x^y| normal", [](Rng& r, double* x, double* y) {
-         *x = log_uniform(r, -20, 20);
-         const double l = std::log2(*x);
-         *y = std::fabs(l) < 1e-3 ? uniform(r, -10, 10) : uniform(r, -1020, 1020) / l; }},
-      {"pow", "x < 0, integer y", [](Rng& r, double* x, double* y) {
-         *x = -log_uniform(r, -10, 10);
-         const double l = std::fabs(std::log2(-*x));
-         *y = std::round(l < 1e-3 ? uniform(r, -50, 50) : uniform(r, -1000, 1000) / l); }},
-      {"pow", "subnormal results", [](Rng& r, double* x, double* y) {
-         *x = log_uniform(r, -20, 20);
-         const double l = std::log2(*x);
-         *y = std::fabs(l) < 1e-3 ? -1.0 : uniform(r, -1074, -1023) / l; }},
-      {"sin", "|x| < pi/4", [pio4](Rng& r, double* x, double*) { *x = uniform(r, -pio4, pio4); }},
-      {"sin", "pi/4 <= |x| < 1e5", [pio4](Rng& r, double* x, double*) { *x = uniform(r, pio4, 1e5) * ((r() & 1) ? -1 : 1); }},
-      {"sin", "1e5 <= |x| < 2^20 pi/2", [](Rng& r, double* x, double*) { *x = uniform(r, 1e5, 1647099.0); }},
-      {"sin", "2^21 <= |x| < 2^1024", [](Rng& r, double* x, double*) { *x = log_uniform(r, 21, 1024, r() & 1); }},
-      {"cos", "|x| < pi/4", [pio4](Rng& r, double* x, double*) { *x = uniform(r, -pio4, pio4); }},
-      {"cos", "pi/4 <= |x| < 1e5", [pio4](Rng& r, double* x, double*) { *x = uniform(r, pio4, 1e5) * ((r() & 1) ? -1 : 1); }},
-      {"cos", "1e5 <= |x| < 2^20 pi/2", [](Rng& r, double* x, double*) { *x = uniform(r, 1e5, 1647099.0); }},
-      {"cos", "2^21 <= |x| < 2^1024", [](Rng& r, double* x, double*) { *x = log_uniform(r, 21, 1024, r() & 1); }},
-      {"atan", "|x| < 0.4375", [](Rng& r, double* x, double*) { *x = uniform(r, -0.4375, 0.4375); }},
-      {"atan", "0.4375 <= |x| < 2.4375", [](Rng& r, double* x, double*) { *x = uniform(r, 0.4375, 2.4375); }},
-      {"atan", "2.4375 <= |x| < 2^66", [](Rng& r, double* x, double*) { *x = log_uniform(r, 2, 66, r() & 1); }},
-      {"sqrt", "(0, 2^1024)", [](Rng& r, double* x, double*) { *x = val(1 + r() % 0x7FEFFFFFFFFFFFFF); }},
-      {"floor", "|x| < 2^53", [](Rng& r, double* x, double*) { *x = log_uniform(r, -4, 53, r() & 1); }},
-      {"abs", "all finite", [](Rng& r, double* x, double*) { *x = val(r() % 0x7FF0000000000000 | (r() & 0x8000000000000000)); }},
-      {"mod", "same signs, |x/y| < 2^40", [](Rng& r, double* x, double* y) {
-         *y = log_uniform(r, -20, 20); *x = *y * log_uniform(r, 0, 40);
-         if (r() & 1) { *x = -*x; *y = -*y; } }},
-      {"mod", "opposite signs, |x/y| < 2^40", [](Rng& r, double* x, double* y) {
-         *y = log_uniform(r, -20, 20); *x = -*y * log_uniform(r, 0, 40);
-         if (r() & 1) { *x = -*x; *y = -*y; } }},
-      {"mod", "opposite signs, |x| < |y| (x + y rounded)", [](Rng& r, double* x, double* y) {
-         *y = log_uniform(r, -20, 20); *x = -*y * log_uniform(r, -60, 0);
-         if (r() & 1) { *x = -*x; *y = -*y; } }},
-      {"pi", "the constant", [](Rng&, double* x, double*) { *x = 0; }},
+const std::vector<Domain>& domains() {
+  static const std::vector<Domain> d = {
+      {"exp", "[-745.13, -708.4]: subnormal results", value(-745.13, -708.4), {}},
+      {"exp", "[-708.4, -1]", value(-708.4, -1), {}},
+      {"exp", "[-1, 1]", value(-1, 1), {}},
+      {"exp", "[1, 709.78]", value(1, 709.78), {}},
+      {"log", "subnormals", binades(0x1p-1074, 0x0.fffffffffffffp-1022), {}},
+      {"log", "[2^-1022, 0.5]", binades(0x1p-1022, 0.5), {}},
+      {"log", "[0.5, 2]", value(0.5, 2), {}},
+      {"log", "[2, 2^1024)", binades(2, kMax), {}},
+      {"pow", "x in [0.5, 2], y in [-100, 100]", value(0.5, 2), value(-100, 100)},
+      {"pow", "x in [2^-20, 2^20], y in [-50, 50]: normal results", binades(0x1p-20, 0x1p20), value(-50, 50)},
+      {"pow", "x in [-2^10, -2^-10], integer y in [-100, 100]", binades(-0x1p10, -0x1p-10), value(-100, 100), true},
+      {"pow", "x in [0.5, 0.51], y in [1053, 1074]: subnormal results", value(0.5, 0.51), value(1053, 1074)},
+      {"sin", "|x| < pi/4", value(-kPio4, kPio4), {}},
+      {"sin", "pi/4 <= x < 1e5", value(kPio4, 1e5), {}},
+      {"sin", "1e5 <= x < 2^20 pi/2", value(1e5, 1647099), {}},
+      {"sin", "2^21 <= x < 2^1024", binades(0x1p21, kMax), {}},
+      {"cos", "|x| < pi/4", value(-kPio4, kPio4), {}},
+      {"cos", "pi/4 <= x < 1e5", value(kPio4, 1e5), {}},
+      {"cos", "1e5 <= x < 2^20 pi/2", value(1e5, 1647099), {}},
+      {"cos", "2^21 <= x < 2^1024", binades(0x1p21, kMax), {}},
+      {"atan", "|x| < 0.4375", value(-0.4375, 0.4375), {}},
+      {"atan", "0.4375 <= x < 2.4375", value(0.4375, 2.4375), {}},
+      {"atan", "2.4375 <= x < 2^66", binades(2.4375, 0x1p66), {}},
+      {"sqrt", "(0, 2^1024)", binades(0x1p-1074, kMax), {}},
+      {"floor", "|x| <= 2^53", binades(-0x1p53, 0x1p53), {}},
+      {"abs", "all finite", binades(-kMax, kMax), {}},
+      {"mod", "same signs: x in [2^-20, 2^60], y in [2^-20, 2^20]", binades(0x1p-20, 0x1p60), binades(0x1p-20, 0x1p20)},
+      {"mod", "opposite signs: x in [-2^60, -2^-20], y in [2^-20, 2^20]", binades(-0x1p60, -0x1p-20),
+       binades(0x1p-20, 0x1p20)},
+      {"mod", "opposite signs, |x| < |y|: x in [-2^-21, -2^-80], y in [2^-20, 2^20] (x + y rounded)",
+       binades(-0x1p-21, -0x1p-80), binades(0x1p-20, 0x1p20)},
+      {"pi", "the constant", {}, {}},
   };
+  return d;
+}
+
+// The shorter of the shortest decimal and the hex float: both read back exactly.
+std::string number(double v) {
+  char dec[40], hex[40];
+  *std::to_chars(dec, dec + sizeof dec, v).ptr = '\0';
+  hex[0] = v < 0 ? '-' : '\0';
+  char* h = hex + (v < 0 ? 1 : 0);
+  h[0] = '0';
+  h[1] = 'x';
+  *std::to_chars(h + 2, hex + sizeof hex, std::fabs(v), std::chars_format::hex).ptr = '\0';
+  return std::strlen(hex) < std::strlen(dec) ? hex : dec;
+}
+
+std::string command(const Domain& d, uint64_t count, uint64_t seed) {
+  std::string c = std::string("vesk ulp ") + d.fn;
+  if (std::string(d.fn) == "pi") return c;
+  c += " " + number(d.x.lo) + " " + number(d.x.hi);
+  if (vesk_accuracy::arity(d.fn) == 2) c += " " + number(d.y.lo) + " " + number(d.y.hi);
+  c += " " + std::to_string(count) + " --seed " + std::to_string(seed);
+  if (d.x.bits) c += " --bits";
+  if (d.y.bits) c += " --y-bits";
+  if (d.integer_y) c += " --integer-y";
+  return c;
+}
+
+std::string bits(double v) {
+  char b[24];
+  std::snprintf(b, sizeof b, "0x%016" PRIX64, std::bit_cast<uint64_t>(v));
+  return b;
+}
+
+const char* export_of(const std::string& fn) {
+  static const std::map<std::string, const char*> names = {
+      {"pi", "vesk_scalar_getPi"}, {"exp", "vesk_scalar_Exp"},   {"log", "vesk_scalar_Log"},
+      {"pow", "vesk_scalar_Power"}, {"sqrt", "vesk_scalar_Sqrt"}, {"sin", "vesk_scalar_Sin"},
+      {"cos", "vesk_scalar_Cos"},   {"atan", "vesk_scalar_Atan"}, {"abs", "vesk_scalar_Abs"},
+      {"floor", "vesk_scalar_Floor"}, {"mod", "vesk_scalar_Mod"}};
+  return names.at(fn);
+}
+
+// Rounded up to three decimals, so the figure shown is never below the one
+// measured.
+double up3(double u) { return std::max(0.0, std::ceil(u * 1000.0 - 1e-9) / 1000.0); }
+
+// A cell of a Markdown table.
+std::string cell(std::string s) {
+  for (size_t i = 0; (i = s.find('|', i)) != std::string::npos; i += 2) s.insert(i, "\\");
+  return s;
+}
+
+int usage_error(const std::string& what) {
+  std::fprintf(stderr, "vesk_accuracy: %s (vesk_accuracy --help shows the usage)\n", what.c_str());
+  return 2;
+}
+
+constexpr const char kUsage[] =
+    "usage: vesk_accuracy [--count N] [--seed S] [--threads T] [--lib PATH]\n"
+    "                     [--functions exp,log,...] [--cases FILE | --no-cases]\n"
+    "\n"
+    "The largest and mean error in ulps of every math export against MPFR, per\n"
+    "domain (N inputs each, default 10000000, seed S, default 20261222), then\n"
+    "the error at each input of the catalogue of hard inputs (default: the\n"
+    "source tree's tools/accuracy/worst_cases.txt) and the largest error found\n"
+    "per function.  The figures do not depend on the thread count (default: one\n"
+    "per processor).  --lib measures another build's libvesk.so.\n";
+
+bool parse_unsigned(const char* s, uint64_t* out) {
+  if (*s == '\0' || *s == '-') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(s, &end, 10);
+  if (*end != '\0' || errno != 0) return false;
+  *out = v;
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  uint64_t count = 1000000, seed = 20261222;
-  unsigned threads = 4;
+  uint64_t count = 10000000, seed = 20261222;
+  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::string lib = vesk_verify::default_library_path();
+  std::string cases = VESK_WORST_CASES;
   std::vector<std::string> only;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string a = argv[i], v = argv[i + 1];
-    if (a == "--count") count = std::strtoull(v.c_str(), nullptr, 10);
-    else if (a == "--threads") threads = static_cast<unsigned>(std::atoi(v.c_str()));
-    else if (a == "--seed") seed = std::strtoull(v.c_str(), nullptr, 10);
-    else if (a == "--lib") lib = v;
-    else if (a == "--functions") {
-      for (size_t p = 0; p <= v.size();) {
-        const size_t q = std::min(v.find(',', p), v.size());
-        if (q > p) only.push_back(v.substr(p, q - p));
-        p = q + 1;
-      }
-    } else {
-      std::fprintf(stderr, "usage: vesk_accuracy [--count N] [--threads N] [--seed N] [--lib PATH] [--functions a,b]\n");
-      return 2;
+  enum { kNoCases = 256 };
+  static const option kLong[] = {
+      {"count", required_argument, nullptr, 'n'}, {"seed", required_argument, nullptr, 's'},
+      {"threads", required_argument, nullptr, 't'}, {"lib", required_argument, nullptr, 'l'},
+      {"functions", required_argument, nullptr, 'f'}, {"cases", required_argument, nullptr, 'c'},
+      {"no-cases", no_argument, nullptr, kNoCases}, {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0},
+  };
+  opterr = 0;
+  for (int c; (c = getopt_long(argc, argv, ":n:s:t:l:f:c:h", kLong, nullptr)) != -1;) {
+    uint64_t v = 0;
+    switch (c) {
+      case 'n':
+        if (!parse_unsigned(optarg, &v) || v == 0) return usage_error(std::string("--count \"") + optarg + "\": not a positive integer");
+        count = v;
+        break;
+      case 's':
+        if (!parse_unsigned(optarg, &v)) return usage_error(std::string("--seed \"") + optarg + "\": not an unsigned integer");
+        seed = v;
+        break;
+      case 't':
+        if (!parse_unsigned(optarg, &v) || v == 0 || v > 1024)
+          return usage_error(std::string("--threads \"") + optarg + "\": not a count from 1 to 1024");
+        threads = static_cast<unsigned>(v);
+        break;
+      case 'l': lib = optarg; break;
+      case 'f':
+        for (std::string list = optarg; !list.empty();) {
+          const size_t comma = std::min(list.find(','), list.size());
+          const std::string fn = list.substr(0, comma);
+          if (vesk_accuracy::arity(fn) < 0) return usage_error("unknown function \"" + fn + "\"");
+          only.push_back(fn);
+          list.erase(0, comma + 1);
+        }
+        break;
+      case 'c': cases = optarg; break;
+      case kNoCases: cases.clear(); break;
+      case 'h': std::fputs(kUsage, stdout); return 0;
+      case ':': return usage_error(std::string(argv[optind - 1]) + " needs a value");
+      default: return usage_error(std::string("unknown option ") + argv[optind - 1]);
     }
   }
-  Exports e;
+  if (optind != argc) return usage_error(std::string("unexpected argument \"") + argv[optind] + "\"");
+  vesk_verify::Exports e;
+  auto wanted = [&](const std::string& fn) {
+    return (only.empty() || std::find(only.begin(), only.end(), fn) != only.end()) &&
+           vesk_verify::export_address(e, export_of(fn)) != nullptr;
+  };
+
   std::string err;
   if (!vesk_verify::load_exports(lib, &e, &err)) {
-    std::fprintf(stderr, "cannot load %s: %s\n", lib.c_str(), err.c_str());
+    std::fprintf(stderr, "vesk_accuracy: cannot load %s: %s\n", lib.c_str(), err.c_str());
     return 2;
   }
-  std::printf("library: %s\n%s\nseed %" PRIu64 ", %" PRIu64 " inputs per domain, MPFR %s at %d bits\n\n", lib.c_str(),
-              vesk_verify::describe(e).c_str(), seed, count, mpfr_get_version(), static_cast<int>(kPrec));
-  std::printf("| function | domain | inputs | max ulp | mean ulp | worst input |\n|---|---|---|---|---|---|\n");
-  std::fflush(stdout);
-  const auto ds = domains();
-  for (size_t di = 0; di < ds.size(); ++di) {
-    const Domain& d = ds[di];
-    if (!only.empty() && std::find(only.begin(), only.end(), d.fn) == only.end()) continue;
-    if (!present(e, d.fn)) {
-      std::printf("| %s | %s | skipped: not exported | | | |\n", d.fn, d.name);
-      continue;
-    }
-    const uint64_t n = std::string(d.fn) == "pi" ? 1 : count;
-    std::vector<Result> parts(threads);
-    std::vector<std::thread> ts;
-    for (unsigned t = 0; t < threads; ++t)
-      ts.emplace_back([&, t] {
-        Rng rng(seed ^ (0x9E3779B97F4A7C15ull * (di + 1)) ^ (0xD1B54A32D192ED03ull * (t + 1)));
-        mpfr_t v, tmp, dd;
-        mpfr_inits2(kPrec, v, tmp, dd, static_cast<mpfr_ptr>(nullptr));
-        Result& res = parts[t];
-        for (uint64_t i = t; i < n; i += threads) {
-          double x = 0, y = 0;
-          d.draw(rng, &x, &y);
-          mpfr_set_prec(v, kPrec);
-          mpfr_set_prec(tmp, 2200);
-          if (!exact(d.fn, x, y, v, tmp)) { ++res.skipped; continue; }
-          const double r = call(e, d.fn, x, y);
-          if (!std::isfinite(r) || mpfr_get_exp(v) > 1024) { ++res.skipped; continue; }
-          if (std::string(d.fn) == "mod" && r == 0.0 && !mpfr_zero_p(v)) { ++res.snapped; continue; }
-          const double u = ulp_error(r, v, dd);
-          ++res.count;
-          res.sum_ulp += u;
-          if (u > res.max_ulp) {
-            res.max_ulp = u;
-            res.worst_x = bits(x);
-            res.worst_y = bits(y);
-          }
-        }
-        mpfr_clears(v, tmp, dd, static_cast<mpfr_ptr>(nullptr));
-        mpfr_free_cache();
-      });
-    for (auto& t : ts) t.join();
-    Result all;
-    for (const Result& p : parts) {
-      all.count += p.count;
-      all.skipped += p.skipped;
-      all.snapped += p.snapped;
-      all.sum_ulp += p.sum_ulp;
-      if (p.max_ulp > all.max_ulp) {
-        all.max_ulp = p.max_ulp;
-        all.worst_x = p.worst_x;
-        all.worst_y = p.worst_y;
-      }
-    }
-    char worst[64];
-    if (std::string(d.fn) == "pow" || std::string(d.fn) == "mod")
-      std::snprintf(worst, sizeof worst, "0x%016" PRIX64 ", 0x%016" PRIX64, all.worst_x, all.worst_y);
-    else
-      std::snprintf(worst, sizeof worst, "0x%016" PRIX64, all.worst_x);
-    std::string note;
-    if (all.skipped) note += " (" + std::to_string(all.skipped) + " without a finite exact value skipped)";
-    if (all.snapped) note += " (" + std::to_string(all.snapped) + " snapped to zero, not counted)";
-    std::printf("| %s | %s | %" PRIu64 "%s | %.3f | %.4f | %s |\n", d.fn, d.name, all.count, note.c_str(), all.max_ulp,
-                all.count ? all.sum_ulp / static_cast<double>(all.count) : 0.0, worst);
-    std::fflush(stdout);
+  std::vector<vesk_accuracy::Case> catalogue;
+  if (!cases.empty() && !vesk_accuracy::read_cases(cases, &catalogue, &err)) {
+    std::fprintf(stderr, "vesk_accuracy: %s\n", err.c_str());
+    return 2;
   }
-  return 0;
+  std::printf("library: %s\n%s\nseed %" PRIu64 ", %" PRIu64 " inputs per domain, against %s\n\n", lib.c_str(),
+              vesk_verify::describe(e).c_str(), seed, count, vesk_accuracy::oracle_version().c_str());
+  std::printf("| function | domain | inputs | max ulp | mean ulp | worst input | command |\n|---|---|---|---|---|---|---|\n");
+  std::fflush(stdout);
+  std::map<std::string, std::pair<double, std::string>> largest;  // per function: error, where
+  for (const Domain& d : domains()) {
+    if (!wanted(d.fn)) continue;
+    vesk_accuracy::Spec spec;
+    spec.fn = d.fn;
+    spec.x = d.x;
+    spec.y = d.y;
+    spec.integer_y = d.integer_y;
+    spec.count = count;
+    spec.seed = seed;
+    spec.threads = threads;
+    spec.keep = 1;
+    const vesk_accuracy::Report r = vesk_accuracy::run(e, spec);
+    std::string worst;
+    if (!r.worst.empty() && vesk_accuracy::arity(d.fn) > 0) {
+      worst = bits(r.worst[0].x);
+      if (vesk_accuracy::arity(d.fn) == 2) worst += ", " + bits(r.worst[0].y);
+    }
+    std::string note;
+    if (r.skipped) note += " (" + std::to_string(r.skipped) + " without a finite exact value or result skipped)";
+    if (r.snapped) note += " (" + std::to_string(r.snapped) + " snapped to zero, not counted)";
+    std::printf("| %s | %s | %" PRIu64 "%s | %.3f | %.4f | %s | `%s` |\n", d.fn, cell(d.name).c_str(), r.measured, note.c_str(),
+                up3(r.max_ulps), r.measured ? r.sum_ulps / static_cast<double>(r.measured) : 0.0, worst.c_str(),
+                command(d, count, seed).c_str());
+    std::fflush(stdout);
+    auto& l = largest[d.fn];
+    if (r.max_ulps > l.first || l.second.empty()) l = {r.max_ulps, cell(std::string("domain ") + d.name)};
+  }
+
+  if (!catalogue.empty()) {
+    std::printf("\nhard inputs of %s:\n\n| function | input | result | correctly rounded | ulp | note |\n|---|---|---|---|---|---|\n",
+                cases.c_str());
+    for (const auto& c : catalogue) {
+      if (!wanted(c.fn)) continue;
+      vesk_accuracy::Point p;
+      bool snapped = false;
+      const double x = std::bit_cast<double>(c.x), y = std::bit_cast<double>(c.y);
+      std::string input = bits(x);
+      if (vesk_accuracy::arity(c.fn) == 2) input += ", " + bits(y);
+      if (!vesk_accuracy::measure(e, c.fn, x, y, &p, &snapped)) {
+        std::printf("| %s | %s | %s | | %s | %s |\n", c.fn.c_str(), input.c_str(), bits(p.result).c_str(),
+                    snapped ? "snapped" : "not measured", c.comment.c_str());
+        continue;
+      }
+      std::printf("| %s | %s | %s | %s | %.6f | %s |\n", c.fn.c_str(), input.c_str(), bits(p.result).c_str(),
+                  bits(p.nearest).c_str(), p.ulps, c.comment.c_str());
+      auto& l = largest[c.fn];
+      if (p.ulps > l.first) l = {p.ulps, "hard input " + input};
+    }
+  }
+
+  std::printf("\nlargest error found per function:\n\n| function | max ulp | where |\n|---|---|---|\n");
+  for (const char* fn : vesk_accuracy::kFunctions) {
+    const auto it = largest.find(fn);
+    if (it != largest.end()) std::printf("| %s | %.3f | %s |\n", fn, up3(it->second.first), it->second.second.c_str());
+  }
+  return std::fflush(stdout) == 0 ? 0 : 2;
 }

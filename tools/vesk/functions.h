@@ -32,11 +32,26 @@ struct Function {
   Shape shape;
   int results;  // binary64 results: 0 (kMessage), 1 or 2 (sincos)
   void (*call)(const Args&, Results&);
-  // The C library's counterpart for compare mode; null where there is none.
+  // The C library's counterpart for compare mode; null where there is none,
+  // and then no_libm says why.
   void (*libm)(const Args&, Results&);
   const char* libm_name;
   const char* summary;
+  // Why result i of the two has no distance in ulps (a rule of vesk's own
+  // that the C library does not share), or null when the distance means
+  // something.  Null for functions whose every distance does.
+  const char* (*compare_note)(const Args&, double vesk, double libm);
+  const char* no_libm;
 };
+
+// The distance in ulps between vesk's result i and the C library's, or why
+// there is none; for a row evaluated in compare mode.
+struct Comparison {
+  bool defined;
+  uint64_t ulps;
+  const char* why;  // set when !defined
+};
+Comparison compare_results(const Function& f, const Args& a, double vesk, double libm);
 
 // Finds a function by its name or its export name; null when unknown.
 const Function* find_function(std::string_view name);

@@ -1,21 +1,25 @@
 // vesk: evaluates the library's functions from the command line or in batch.
 //
-//   vesk exp 1                   one call: "2.718281828459045 0x4005BF0A8B145769"
-//   vesk --batch table.txt       one result line per line of "FUNCTION ARGS..."
+//   vesk exp 1                   one call: "2.7182818284590455 0x4005BF0A8B14576A"
+//   vesk --batch table.txt       one output line per line of "FUNCTION ARGS..."
 //   vesk --compare sin 1e22      beside the C library's result and the distance
+//   vesk ulp log 0.5 2           the error against MPFR (when built with it)
 //
 // Exit status: 0 when every input was evaluated, 1 when any input was
 // rejected (the rest of a batch is still evaluated), 2 for a usage or I/O error.
+#include <getopt.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "functions.h"
 #include "number.h"
 #include "output.h"
+#include "ulp_command.h"
 
 #ifndef VESK_VERSION
 #define VESK_VERSION "unknown"
@@ -30,19 +34,23 @@ constexpr int kMaxTokens = 4;      // the name and up to three arguments are kep
 constexpr const char kUsage[] =
     "usage: vesk [OPTIONS] FUNCTION [ARGUMENT...]\n"
     "       vesk [OPTIONS] --batch [FILE]\n"
+    "       vesk ulp FUNCTION LO HI [N] [--seed S] [--max-ulp E] ...   (vesk ulp --help)\n"
     "\n"
     "Evaluates vesk's bit-exact functions and prints each result as the shortest\n"
     "decimal that reads back to it and as its 64-bit pattern.  vesk --list shows\n"
     "the functions; diag ID KIND runs the host diagnostics bridge against the\n"
-    "stand-in host and shows what it sent.\n"
+    "stand-in host and shows what it sent.  Options may stand anywhere; a word\n"
+    "that reads as a negative number (-1, -inf, -0x1p-3) is an argument.\n"
     "\n"
     "Options:\n"
-    "  -b, --batch [FILE]   read lines of \"FUNCTION ARGUMENT...\" from FILE (or\n"
-    "                       standard input when FILE is absent or -), one result\n"
-    "                       line each; blank lines and # comments are skipped\n"
+    "  -b, --batch[=FILE]   read lines of \"FUNCTION ARGUMENT...\" from FILE (or\n"
+    "                       standard input when FILE is absent or -), one output\n"
+    "                       line each; in text a blank or # comment line is\n"
+    "                       written back as it came, so lines stay in step\n"
     "  -c, --compare        also show the C library's result and the distance in\n"
-    "                       units in the last place (ulps)\n"
-    "  -f, --format FORMAT  text (default), csv or json (one object a line)\n"
+    "                       units in the last place (ulps), or n/a and why\n"
+    "  -f, --format=FORMAT  text (default), csv or json (one object a line)\n"
+    "  -x, --hex            values as hex floats (0x1.8p+1) instead of decimals\n"
     "  -l, --list           list the functions\n"
     "  -h, --help           show this help\n"
     "  -V, --version        show the version\n"
@@ -56,9 +64,9 @@ constexpr const char kUsage[] =
     "See vesk(1).\n";
 
 struct Options {
-  Format format = Format::kText;
-  bool compare = false;
+  Style style;
   bool batch = false;
+  const char* batch_file = nullptr;  // from --batch=FILE
 };
 
 // Tokens quoted in error messages: printable, and cut short when long.
@@ -132,6 +140,8 @@ bool evaluate(const Tokens& t, bool compare, Row& row, char (&error)[256], char 
   if (compare && f->libm != nullptr) {
     f->libm(row.args, row.libm);
     row.compared = true;
+    for (int i = 0; i < f->results; ++i)
+      row.distance[i] = compare_results(*f, row.args, row.vesk.value[i], row.libm.value[i]);
   }
   return true;
 }
@@ -156,6 +166,9 @@ void split(std::string_view line, Tokens& t) {
 class LineReader {
  public:
   enum Status { kLine, kTooLong, kEnd, kFailed };
+
+  // The errno of the failed read, after kFailed.
+  int error() const { return error_; }
 
   explicit LineReader(std::FILE* file) : file_(file) {}
   LineReader(const LineReader&) = delete;
@@ -191,11 +204,13 @@ class LineReader {
       end_ -= begin_;
       begin_ = 0;
     }
+    errno = 0;
     const size_t n = std::fread(buffer_ + end_, 1, kCapacity - end_, file_);
     end_ += n;
     if (n == 0) {
       at_end_ = true;
       failed_ = std::ferror(file_) != 0;
+      if (failed_) error_ = errno != 0 ? errno : EIO;
     }
   }
 
@@ -216,6 +231,7 @@ class LineReader {
   std::FILE* file_;
   size_t begin_ = 0, end_ = 0;
   bool at_end_ = false, failed_ = false;
+  int error_ = 0;
   char buffer_[kCapacity];
 };
 
@@ -231,10 +247,18 @@ Work g_work;
 
 int finish(bool rejected) {
   if (!g_work.out.flush()) {
-    std::fprintf(stderr, "vesk: cannot write the results: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "vesk: cannot write the results: %s\n", std::strerror(g_work.out.error()));
     return 2;
   }
   return rejected ? 1 : 0;
+}
+
+bool is_blank_or_comment(const Tokens& t) { return t.count == 0; }
+
+// A text line as written back: without the carriage return of a CRLF line.
+std::string_view echoed(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
 }
 
 int run_batch(const Options& o, const char* path) {
@@ -251,14 +275,15 @@ int run_batch(const Options& o, const char* path) {
   static LineReader reader(file);
   // Typed lines get their answers at once; files and pipes go in large blocks.
   const bool interactive = isatty(fileno(file)) != 0;
-  write_header(g_work.out, o.format, o.compare);
+  const Style& style = o.style;
+  write_header(g_work.out, style);
   Row& row = g_work.row;
   Tokens tokens;
   bool rejected = false;
   uint64_t line_number = 0;
   std::string_view line;
   LineReader::Status status;
-  while ((status = reader.next(&line)) != LineReader::kEnd && status != LineReader::kFailed) {
+  while (!g_work.out.failed() && (status = reader.next(&line)) != LineReader::kEnd && status != LineReader::kFailed) {
     ++line_number;
     row.line = line_number;
     if (status == LineReader::kTooLong) {
@@ -266,19 +291,27 @@ int run_batch(const Options& o, const char* path) {
       row.function = nullptr;
       row.error = g_work.error;
     } else {
+      // A UTF-8 byte-order mark, as some editors write it, is not part of the line.
+      if (line_number == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
       split(line, tokens);
-      if (tokens.count == 0) continue;
-      evaluate(tokens, o.compare, row, g_work.error, g_work.identifier);
+      if (is_blank_or_comment(tokens)) {
+        if (style.format == Format::kText) write_echo(g_work.out, echoed(line));
+        if (interactive) g_work.out.flush();
+        continue;
+      }
+      evaluate(tokens, style.compare, row, g_work.error, g_work.identifier);
     }
     if (row.error != nullptr) {
       rejected = true;
       std::fprintf(stderr, "vesk: %s:%llu: %s\n", name, static_cast<unsigned long long>(line_number), row.error);
     }
-    write_row(g_work.out, o.format, o.compare, row);
+    write_row(g_work.out, style, row);
     if (interactive) g_work.out.flush();
   }
+  if (g_work.out.failed()) return finish(rejected);  // stopped at the first failed write
   if (status == LineReader::kFailed) {
-    std::fprintf(stderr, "vesk: cannot read %s after line %llu\n", name, static_cast<unsigned long long>(line_number));
+    std::fprintf(stderr, "vesk: cannot read %s after line %llu: %s\n", name,
+                 static_cast<unsigned long long>(line_number), std::strerror(reader.error()));
     finish(rejected);
     return 2;
   }
@@ -299,12 +332,12 @@ int run_single(const Options& o, char** argv, int argc) {
       return 1;
     }
   }
-  if (!evaluate(tokens, o.compare, row, g_work.error, g_work.identifier)) {
+  if (!evaluate(tokens, o.style.compare, row, g_work.error, g_work.identifier)) {
     std::fprintf(stderr, "vesk: %s\n", row.error);
     return 1;
   }
-  write_header(g_work.out, o.format, o.compare);
-  write_row(g_work.out, o.format, o.compare, row);
+  write_header(g_work.out, o.style);
+  write_row(g_work.out, o.style, row);
   return finish(false);
 }
 
@@ -324,52 +357,94 @@ int usage_error(const char* what, const char* detail) {
   return 2;
 }
 
-bool parse_format(std::string_view s, Format* f) {
-  if (s == "text") *f = Format::kText;
-  else if (s == "csv") *f = Format::kCsv;
-  else if (s == "json") *f = Format::kJson;
-  else return false;
-  return true;
+// Whether a word reads as a negative number ("-1", "-.5", "-inf", "-nan",
+// "-0x1p-3"): such a word is an argument, never an option.
+bool is_negative_number(const char* a) {
+  if (a[0] != '-') return false;
+  const char c = a[1];
+  if ((c >= '0' && c <= '9') || c == '.') return true;
+  return strncasecmp(a + 1, "inf", 3) == 0 || strncasecmp(a + 1, "nan", 3) == 0;
 }
 
 int run(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "ulp") == 0) return run_ulp(argc - 1, argv + 1);
+
+  // getopt_long moves the arguments behind the options; a negative number is
+  // hidden from it behind a stand-in word of its own and put back afterwards.
+  std::vector<char*> words(argv, argv + argc);
+  struct Hidden {
+    char stand_in[2] = "#";
+    char* word = nullptr;
+  };
+  std::vector<Hidden> hidden(static_cast<size_t>(argc));
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (!is_negative_number(argv[i])) continue;
+    hidden[static_cast<size_t>(i)].word = argv[i];
+    words[static_cast<size_t>(i)] = hidden[static_cast<size_t>(i)].stand_in;
+  }
+  words.push_back(nullptr);
+
+  static const option kLong[] = {
+      {"batch", optional_argument, nullptr, 'b'}, {"compare", no_argument, nullptr, 'c'},
+      {"format", required_argument, nullptr, 'f'}, {"hex", no_argument, nullptr, 'x'},
+      {"list", no_argument, nullptr, 'l'},         {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0},
+  };
   Options o;
-  int i = 1;
-  for (; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--") {
-      ++i;
-      break;
-    }
-    if (a.size() < 2 || a[0] != '-' || (a[1] >= '0' && a[1] <= '9') || a[1] == '.') break;  // not an option
-    if (a == "-h" || a == "--help") {
-      std::fputs(kUsage, stdout);
-      return finish(false);
-    }
-    if (a == "-V" || a == "--version") {
-      std::printf("vesk %s\n", VESK_VERSION);
-      return finish(false);
-    }
-    if (a == "-l" || a == "--list") return list_functions();
-    if (a == "-b" || a == "--batch") {
-      o.batch = true;
-    } else if (a == "-c" || a == "--compare") {
-      o.compare = true;
-    } else if (a == "-f" || a == "--format") {
-      if (i + 1 == argc) return usage_error("--format needs text, csv or json", "");
-      if (!parse_format(argv[++i], &o.format)) return usage_error("unknown format ", argv[i]);
-    } else if (a.starts_with("--format=")) {
-      if (!parse_format(a.substr(9), &o.format)) return usage_error("unknown format ", argv[i] + 9);
-    } else {
-      return usage_error("unknown option ", argv[i]);
+  bool list = false;
+  opterr = 0;
+  optind = 1;
+  const int n = argc;
+  char** w = words.data();
+  for (int c; (c = getopt_long(n, w, ":b::cf:xlhV", kLong, nullptr)) != -1;) {
+    switch (c) {
+      case 'b':
+        o.batch = true;
+        if (optarg != nullptr) o.batch_file = optarg;
+        break;
+      case 'c': o.style.compare = true; break;
+      case 'x': o.style.hex = true; break;
+      case 'f':
+        if (std::strcmp(optarg, "text") == 0) o.style.format = Format::kText;
+        else if (std::strcmp(optarg, "csv") == 0) o.style.format = Format::kCsv;
+        else if (std::strcmp(optarg, "json") == 0) o.style.format = Format::kJson;
+        else return usage_error("unknown format ", optarg);
+        break;
+      case 'l': list = true; break;
+      case 'h':
+        std::fputs(kUsage, stdout);
+        return finish(false);
+      case 'V':
+        std::printf("vesk %s\n", VESK_VERSION);
+        return finish(false);
+      case ':': {
+        char what[64];
+        std::snprintf(what, sizeof what, "%s needs a value", w[optind - 1]);
+        return usage_error(what, optopt == 'f' ? " (text, csv or json)" : "");
+      }
+      default: {
+        // a short option inside a cluster ("-cq") is named by itself
+        char shown_option[3] = {'-', static_cast<char>(optopt), '\0'};
+        return usage_error("unknown option ", optopt != 0 ? shown_option : w[optind - 1]);
+      }
     }
   }
+  // The arguments, with the hidden numbers back in their places.
+  std::vector<char*> args;
+  for (int i = optind; i < n; ++i) {
+    char* a = w[i];
+    for (const Hidden& h : hidden)
+      if (a == h.stand_in) a = h.word;
+    args.push_back(a);
+  }
+  if (list) return list_functions();
   if (o.batch) {
-    if (argc - i > 1) return usage_error("--batch reads one file", "");
-    return run_batch(o, i < argc ? argv[i] : nullptr);
+    const size_t files = args.size() + (o.batch_file != nullptr ? 1 : 0);
+    if (files > 1) return usage_error("--batch reads one file", "");
+    return run_batch(o, o.batch_file != nullptr ? o.batch_file : args.empty() ? nullptr : args[0]);
   }
-  if (i == argc) return usage_error("no function given", "");
-  return run_single(o, argv + i, argc - i);
+  if (args.empty()) return usage_error("no function given", "");
+  return run_single(o, args.data(), static_cast<int>(args.size()));
 }
 
 }  // namespace

@@ -139,6 +139,14 @@ char* format_decimal(char* p, double v) {
   return std::to_chars(p, p + kDecimalMax, v).ptr;
 }
 
+char* format_hex(char* p, double v) {
+  if (!std::isfinite(v)) return format_decimal(p, v);
+  if (std::signbit(v)) *p++ = '-';
+  *p++ = '0';
+  *p++ = 'x';
+  return std::to_chars(p, p + kHexMax, std::fabs(v), std::chars_format::hex).ptr;
+}
+
 char* format_bits(char* p, double v) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   const uint64_t b = std::bit_cast<uint64_t>(v);

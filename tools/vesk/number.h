@@ -26,10 +26,15 @@ bool parse_int32(std::string_view s, int32_t* out, const char** why);
 // Longest outputs below, so callers can size buffers.
 constexpr int kDecimalMax = 32;  // "-2.2250738585072014e-308" and the like
 constexpr int kBitsLen = 18;     // "0x" and 16 hex digits
+constexpr int kHexMax = 26;      // "-0x1.fffffffffffffp-1022" and the like
 
 // Shortest decimal that reads back to the same value ("inf", "-nan" for
 // non-finite values); returns the end of what was written.
 char* format_decimal(char* p, double v);
+// The hex float that reads back to the same value: "0x1.8p+1", "-0x1p-1074"
+// (subnormals with the exponent -1022, "0x0.0000000000001p-1022"), "inf",
+// "-nan" like format_decimal for the non-finite values.
+char* format_hex(char* p, double v);
 // "0x" and the 16 upper-case hex digits of the bit pattern.
 char* format_bits(char* p, double v);
 char* format_int(char* p, int64_t v);
