@@ -85,6 +85,9 @@ std::vector<Case> make_cases(const char* vesk_library) {
   const auto mod_y = uniform(15, 0.1, 10.0);
   const auto gap_x = uniform(16, 1e300, 2e300);   // 2^997 .. 2^998
   const auto gap_y = uniform(17, 1e-10, 2e-10);   // 2^-34 .. 2^-32: gaps of 1030 bits and more
+  const auto trig_mid_huge = log_uniform(18, 6.301029995663981, 8.0, true);  // |x| in [2e6, 1e8]
+  const auto small_gap_x = uniform(19, 1.0, 8.0);  // with y below: exponent gaps 0 to 3
+  const auto small_gap_y = uniform(20, 1.0, 8.0);
 
   const Shape U = Shape::unary, B = Shape::binary;
   std::vector<Case> cases;
@@ -95,50 +98,52 @@ std::vector<Case> make_cases(const char* vesk_library) {
 
   const Peer vexp = vesk("vesk_scalar_Exp", U), gexp = peer(U, as_ptr(static_cast<Unary>(&::exp))),
              sexp = peer(U, as_ptr(&Sleef_exp_u10));
-  add("exp", "[-700, 700]", vexp, gexp, sexp, exp_wide, {}, 1.0);
-  add("exp", "[-1, 1]", vexp, gexp, sexp, exp_unit, {}, 1.5);
+  add("exp", "[-700, 700]", vexp, gexp, sexp, exp_wide, {}, 0.75);
+  add("exp", "[-1, 1]", vexp, gexp, sexp, exp_unit, {}, 1.15);
 
   const Peer vlog = vesk("vesk_scalar_Log", U), glog = peer(U, as_ptr(static_cast<Unary>(&::log))),
              slog = peer(U, as_ptr(&Sleef_log_u10));
-  add("log", "log-uniform [1e-300, 1e300]", vlog, glog, slog, log_wide, {}, 1.55);
-  add("log", "[0.5, 2]", vlog, glog, slog, log_near, {}, 1.55);
+  add("log", "log-uniform [1e-300, 1e300]", vlog, glog, slog, log_wide, {}, 1.35);
+  add("log", "[0.5, 2]", vlog, glog, slog, log_near, {}, 1.35);
 
   const Peer vpow = vesk("vesk_scalar_Power", B), gpow = peer(B, as_ptr(static_cast<Binary>(&::pow))),
              spow = peer(B, as_ptr(&Sleef_pow_u10));
-  add("pow", "x [0.1, 10], y [-50, 50]", vpow, gpow, spow, pow_x, pow_y, 2.5);
-  add("pow", "x [0.1, 10], y = 2.5", vpow, gpow, spow, pow_x, constant(2.5), 2.5);
+  add("pow", "x [0.1, 10], y [-50, 50]", vpow, gpow, spow, pow_x, pow_y, 2.9);
+  add("pow", "x [0.1, 10], y = 2.5", vpow, gpow, spow, pow_x, constant(2.5), 2.9);
 
   struct Trig {
     const char* name;
     Peer v, g, s;
-    std::array<double, 4> targets;
+    std::array<double, 5> targets;
   };
   const Trig trigs[] = {
       {"sin", vesk("vesk_scalar_Sin", U), peer(U, as_ptr(static_cast<Unary>(&::sin))), peer(U, as_ptr(&Sleef_sin_u10)),
-       {0.4, 0.95, 1.1, 1.2}},
+       {0.45, 0.7, 0.7, 3.0, 1.1}},
       {"cos", vesk("vesk_scalar_Cos", U), peer(U, as_ptr(static_cast<Unary>(&::cos))), peer(U, as_ptr(&Sleef_cos_u10)),
-       {0.4, 0.95, 1.1, 1.2}},
+       {0.45, 0.7, 0.7, 3.0, 1.1}},
       {"sincos", vesk("vesk_scalar_SinCos", Shape::sincos_ptr), peer(Shape::sincos_ptr, as_ptr(&::sincos)),
-       peer(Shape::sincos_pair, as_ptr(&Sleef_sincos_u10)), {0.0, 1.0, 1.1, 1.3}},
+       peer(Shape::sincos_pair, as_ptr(&Sleef_sincos_u10)), {0.0, 0.7, 0.8, 3.0, 1.1}},
   };
   for (const Trig& t : trigs) {
     add(t.name, "[-pi/4, pi/4]", t.v, t.g, t.s, trig_quarter, {}, t.targets[0]);
     add(t.name, "[-pi, pi]", t.v, t.g, t.s, trig_pi, {}, t.targets[1]);
     add(t.name, "[-1e6, 1e6]", t.v, t.g, t.s, trig_medium, {}, t.targets[2]);
-    add(t.name, "huge: |x| log-uniform [1e10, 1e300]", t.v, t.g, t.s, trig_huge, {}, t.targets[3]);
+    add(t.name, "|x| log-uniform [2e6, 1e8]", t.v, t.g, t.s, trig_mid_huge, {}, t.targets[3]);
+    add(t.name, "huge: |x| log-uniform [1e10, 1e300]", t.v, t.g, t.s, trig_huge, {}, t.targets[4]);
   }
 
   add("atan", "[-10, 10]", vesk("vesk_scalar_Atan", U), peer(U, as_ptr(static_cast<Unary>(&::atan))),
-      peer(U, as_ptr(&Sleef_atan_u10)), atan_x, {}, 1.0);
+      peer(U, as_ptr(&Sleef_atan_u10)), atan_x, {}, 0.8);
   add("floor", "[-1e6, 1e6]", vesk("vesk_scalar_Floor", U), peer(U, as_ptr(static_cast<Unary>(&::floor))),
-      peer(U, as_ptr(&Sleef_floor)), floor_x, {}, 1.5);
+      peer(U, as_ptr(&Sleef_floor)), floor_x, {}, 1.2);
   add("sqrt", "[0, 1e6]", vesk("vesk_scalar_Sqrt", U), peer(U, as_ptr(static_cast<Unary>(&::sqrt))),
-      peer(U, as_ptr(&Sleef_sqrt_u05)), sqrt_x, {}, 1.1);
+      peer(U, as_ptr(&Sleef_sqrt_u05)), sqrt_x, {}, 1.02);
 
   const Peer vmod = vesk("vesk_scalar_Mod", B), gmod = peer(B, as_ptr(static_cast<Binary>(&::fmod))),
              smod = peer(B, as_ptr(&Sleef_fmod));
-  add("mod", "x [1, 1e10], y [0.1, 10]", vmod, gmod, smod, mod_x, mod_y, 0.15);
-  add("mod", "gap > 1000 bits: x ~1e300, y ~1e-10", vmod, gmod, smod, gap_x, gap_y, 0.05);
+  add("mod", "x [1, 1e10], y [0.1, 10]", vmod, gmod, smod, mod_x, mod_y, 0.1);
+  add("mod", "gap > 1000 bits: x ~1e300, y ~1e-10", vmod, gmod, smod, gap_x, gap_y, 0.005);
+  add("mod", "gaps 0 to 3: x, y [1, 8]", vmod, gmod, smod, small_gap_x, small_gap_y, 1.0);
 
   add("abs", "[-1e6, 1e6]", vesk("vesk_scalar_Abs", U), peer(U, as_ptr(static_cast<Unary>(&::fabs))), none, floor_x, {}, 0.0);
   add("getPi", "-", vesk("vesk_scalar_getPi", Shape::nullary), none, none, constant(0.0), {}, 0.0);

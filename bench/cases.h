@@ -9,8 +9,12 @@
 
 namespace bench {
 
-// Every row runs over this many seeded inputs.
-inline constexpr std::size_t kInputs = 4096;
+// Every row holds this many distinct seeded inputs: too many for the branch
+// predictor to learn, so the primary figures are those of a column of data.
+inline constexpr std::size_t kInputs = 131072;
+// The learned regime: the first kRepeated of them, called again and again, so
+// that the predictor learns every data-dependent branch.
+inline constexpr std::size_t kRepeated = 4096;
 
 // How a peer is called; every peer of a row is called through a pointer of
 // its own native type, none is inlined.

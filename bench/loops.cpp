@@ -28,33 +28,33 @@ inline double fold(double previous, __m128d mask, double input) {
 
 }  // namespace
 
-void throughput_pass(const Peer& peer, const Case& c, double* out, double* out2) {
+void throughput_pass(const Peer& peer, const Case& c, std::size_t n, double* out, double* out2) {
   const double* x = c.x.data();
   const double* y = c.y.data();
   switch (peer.shape) {
     case Shape::nullary: {
       const auto f = reinterpret_cast<Nullary>(peer.fn);
-      for (std::size_t i = 0; i < kInputs; ++i) out[i] = f();
+      for (std::size_t i = 0; i < n; ++i) out[i] = f();
       break;
     }
     case Shape::unary: {
       const auto f = reinterpret_cast<Unary>(peer.fn);
-      for (std::size_t i = 0; i < kInputs; ++i) out[i] = f(x[i]);
+      for (std::size_t i = 0; i < n; ++i) out[i] = f(x[i]);
       break;
     }
     case Shape::binary: {
       const auto f = reinterpret_cast<Binary>(peer.fn);
-      for (std::size_t i = 0; i < kInputs; ++i) out[i] = f(x[i], y[i]);
+      for (std::size_t i = 0; i < n; ++i) out[i] = f(x[i], y[i]);
       break;
     }
     case Shape::sincos_ptr: {
       const auto f = reinterpret_cast<SinCosPtr>(peer.fn);
-      for (std::size_t i = 0; i < kInputs; ++i) f(x[i], &out[i], &out2[i]);
+      for (std::size_t i = 0; i < n; ++i) f(x[i], &out[i], &out2[i]);
       break;
     }
     case Shape::sincos_pair: {
       const auto f = reinterpret_cast<SinCosPair>(peer.fn);
-      for (std::size_t i = 0; i < kInputs; ++i) {
+      for (std::size_t i = 0; i < n; ++i) {
         const Pair p = f(x[i]);
         out[i] = p.first;
         out2[i] = p.second;
@@ -64,7 +64,7 @@ void throughput_pass(const Peer& peer, const Case& c, double* out, double* out2)
   }
 }
 
-double latency_pass(const Peer& peer, const Case& c) {
+double latency_pass(const Peer& peer, const Case& c, std::size_t n) {
   const double* x = c.x.data();
   const double* y = c.y.data();
   const __m128d mask = _mm_set1_pd(g_zero_bits);
@@ -72,30 +72,30 @@ double latency_pass(const Peer& peer, const Case& c) {
   switch (peer.shape) {
     case Shape::nullary: {
       const auto f = reinterpret_cast<Nullary>(peer.fn);
-      for (std::size_t i = 0; i < kInputs; ++i) r = fold(r, mask, f());
+      for (std::size_t i = 0; i < n; ++i) r = fold(r, mask, f());
       break;
     }
     case Shape::unary: {
       const auto f = reinterpret_cast<Unary>(peer.fn);
-      for (std::size_t i = 0; i < kInputs; ++i) r = f(fold(r, mask, x[i]));
+      for (std::size_t i = 0; i < n; ++i) r = f(fold(r, mask, x[i]));
       break;
     }
     case Shape::binary: {
       const auto f = reinterpret_cast<Binary>(peer.fn);
-      for (std::size_t i = 0; i < kInputs; ++i) r = f(fold(r, mask, x[i]), y[i]);
+      for (std::size_t i = 0; i < n; ++i) r = f(fold(r, mask, x[i]), y[i]);
       break;
     }
     case Shape::sincos_ptr: {
       const auto f = reinterpret_cast<SinCosPtr>(peer.fn);
       double s = 0.0;
-      for (std::size_t i = 0; i < kInputs; ++i) f(fold(s, mask, fold(r, mask, x[i])), &s, &r);
+      for (std::size_t i = 0; i < n; ++i) f(fold(s, mask, fold(r, mask, x[i])), &s, &r);
       r = fold(s, mask, r);
       break;
     }
     case Shape::sincos_pair: {
       const auto f = reinterpret_cast<SinCosPair>(peer.fn);
       double s = 0.0;
-      for (std::size_t i = 0; i < kInputs; ++i) {
+      for (std::size_t i = 0; i < n; ++i) {
         const Pair p = f(fold(s, mask, fold(r, mask, x[i])));
         s = p.first;
         r = p.second;

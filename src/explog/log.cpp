@@ -54,14 +54,16 @@ constexpr double Lg7 = from_bits(0x3FC2F112DF3E5244);  // 1.479819860511658591e-
   const double t2 = z * (Lg1 + w * (Lg3 + w * (Lg5 + w * Lg7)));
   const double R = t2 + t1;
   const double dk = static_cast<double>(k);
+  // The general form serves k = 0 too, with no branch on k: there dk ln2_hi
+  // and dk ln2_lo are +0, a term t +- (+0) is t (t is not zero: |f| > 2^-20
+  // here, so s and the products are not), and +0 - (t - f) is the one rounding
+  // of f - t, so the bits are those of f - t, the form without k ln2.
   // Between 1.38 and 1.42 (0x6147A <= m <= 0x6B851) the hfsq form keeps the
   // last bit.
   if (static_cast<uint32_t>(m - 0x6147A) <= 0x6B851u - 0x6147Au) {
     const double hfsq = (0.5 * f) * f;
-    if (k == 0) return f - (hfsq - (s * (hfsq + R)));
     return (dk * ln2_hi) - ((hfsq - ((s * (hfsq + R)) + (dk * ln2_lo))) - f);
   }
-  if (k == 0) return f - (s * (f - R));
   return (dk * ln2_hi) - (((s * (f - R)) - (dk * ln2_lo)) - f);
 }
 

@@ -25,6 +25,7 @@ constexpr uint64_t kImplicitBit = 0x0010000000000000;
 constexpr uint64_t kFractionBits = 0x000FFFFFFFFFFFFF;
 constexpr double max_finite = from_bits(0x7FEFFFFFFFFFFFFF);  // 1.7976931348623157e+308
 constexpr double epsilon = from_bits(0x3CB0000000000000);     // 2.2204460492503131e-16, 2^-52
+constexpr double two52 = from_bits(0x4330000000000000);       // 2^52
 
 struct Significand {
   uint64_t m;  // in [2^52, 2^53)
@@ -68,7 +69,9 @@ inline double finish_remainder(uint64_t r, int32_t ny, double x, double y) {
   return finish_remainder(r, my.n, x, y);
 }
 
-// Phase A, given q = x / y.
+// Phase A, given q = x / y.  With kSnapped, for the export: a zero with y's
+// sign where phase B is known to return it, with no remainder formed.
+template <bool kSnapped = false>
 inline double remainder_given_quotient(double x, double y, double q) {
   const uint64_t ax = to_bits(x) & ~kSignBit;
   const uint64_t ay = to_bits(y) & ~kSignBit;
@@ -88,7 +91,13 @@ inline double remainder_given_quotient(double x, double y, double q) {
   const Significand mx = significand_of(ax);
   const Significand my = significand_of(ay);
   const int32_t gap = mx.n - my.n;
-  if (gap > 51) return wide_remainder(x, y);
+  if (gap > 51) {
+    // A quotient of 2^52 or more (an infinite one too) is an integer, so for
+    // a y that is not an integer phase B returns the zero with y's sign, q = n,
+    // whatever the remainder (and a zero remainder is that zero).
+    if (kSnapped && clear_sign(q) >= two52 && !scalar_IsInteger(y)) return zero_y;
+    return wide_remainder(x, y);
+  }
   // 2^(gap - 1) < |q| < 2^(gap + 1): no overflow or underflow, so |q| is
   // m_x * 2^gap / m_y rounded once.
   const uint64_t r = scalar_ShiftedRemainderByQuotient(mx.m, gap, my.m, clear_sign(q));
@@ -117,5 +126,5 @@ double scalar_ModRemainder(double x, double y) { return remainder_given_quotient
 
 extern "C" double vesk_scalar_Mod(double x, double y) {
   const double q = x / y;
-  return vesk::snap_given_quotient(x, y, q, vesk::remainder_given_quotient(x, y, q));
+  return vesk::snap_given_quotient(x, y, q, vesk::remainder_given_quotient<true>(x, y, q));
 }

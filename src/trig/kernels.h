@@ -86,8 +86,10 @@ namespace kernel {
 // those of the kernel with y = 0.
 template <bool kTail>
 inline double cos_of(double x, double y) {
+  // Below 2^-27 the cosine is 1, and the steps below give it with no test:
+  // there |hz - w| < 2^-55, less than half the spacing 2^-53 below 1, so
+  // 1 - (hz - w) rounds to 1 (zeros and subnormals included).
   const double ax = clear_sign(x);
-  if (ax < tiny) return one;
   const double z = x * x;
   double r = z * C6;
   r = C5 + r;
@@ -102,12 +104,17 @@ inline double cos_of(double x, double y) {
   r = z * r;
   const double w = kTail ? (z * r) - (x * y) : z * r;
   const double hz = half * z;
-  if (ax < cos_first_end) return one - (hz - w);
-  // On the whole value: an |x| with high word 0x3FE90000 and a nonzero low
-  // word is above 0.78125 and takes qx = 0.28125; 0.78125 itself does not.
-  // Otherwise qx is |x| cut to its high word, over 4: exact, and so is 1 - qx.
-  // (A NaN fails both comparisons and takes the product, which keeps it.)
-  const double qx = (ax > cos_second_from) ? qx_second : with_low_word(ax, 0) * quarter;
+  // Below cos_first_end the cosine is 1 - (hz - w).  The form below gives it
+  // with qx = +0, with no branch on |x|: 1 - (+0) is 1, hz - (+0) is hz
+  // (hz >= +0), so (1 - qx) - ((hz - qx) - w) is 1 - (hz - w) bit for bit.
+  // From cos_first_end on, on the whole value: an |x| with high word
+  // 0x3FE90000 and a nonzero low word is above 0.78125 and takes qx = 0.28125;
+  // 0.78125 itself does not.  Otherwise qx is |x| cut to its high word, over 4:
+  // exact, and so is 1 - qx.  (A NaN fails every comparison and takes the
+  // product, which keeps it.)
+  double cut = with_low_word(ax, 0) * quarter;
+  if (ax > cos_second_from) [[unlikely]] cut = qx_second;
+  const double qx = clear_if_less(ax, cos_first_end, cut);
   const double a = one - qx;
   double p = hz - qx;
   p = p - w;

@@ -248,10 +248,59 @@ inline double partial_product(const double* x, const double* f, int32_t jx, int3
   return n & 7;
 }
 
-}  // namespace
+// The routine for an argument 2^e0 (m 2^-29), m its 53-bit significand, with
+// q0 < 0 and a nonzero fraction after the first pass; false (and nothing
+// written) otherwise, when the routine itself must run.  The same result by
+// exact integer arithmetic:
+// - The first pass's partial products are exact integer sums, q[i] = sum over
+//   j of x[j] t[jv + i - j] (t the chunks of 2/pi, zero below index 0), and
+//   its distilled chunks and rest zi are the base-2^24 digits of
+//   Q = sum over i <= jk of q[i] 2^(24 (jk - i)) = sum over j of x[j] W(jv - j),
+//   W(s) the integer of the chunks t[s .. s + jk].  Below 2^(96 - q0) Q is the
+//   fraction F (frac above the four chunks), and its next three bits are n;
+//   Q is formed modulo 2^128, which keeps them all (96 - q0 + 3 <= 126).
+// - ih = 2 when the fraction's top bit is set; then the chunk loop and the
+//   update of frac take F to 2^(96 - q0) - F (zero chunks stay zero up to the
+//   first nonzero one, which becomes 2^24 - j, and each above 2^24 - 1 - j, a
+//   borrow out of frac): a negation modulo 2^(96 - q0), applied by a mask.
+// - The routine then makes frac the top chunk, split in two when it is 2^24 or
+//   more.  It is always split here: a zero sixth chunk gives the bits of five,
+//   as every term it adds to the products by pi/2 and the head is a trailing
+//   +0 (the sums are of nonnegative terms), and the tail's first step,
+//   (+0 - head) + fq, is the one rounding of fq - head, as in five.
+[[gnu::always_inline]] inline bool reduce_huge_fast(uint64_t m, int32_t e0, int32_t& n, double* y) {
+  using u128 = unsigned __int128;
+  const int32_t jv = (e0 - 3) / 24;        // e0 >= -3
+  const int32_t q0 = e0 - 24 * (jv + 1);   // -27 .. 2
+  if (q0 >= 0) return false;
+  uint64_t t[jk + 3];                      // t[jv - 2 .. jv + jk]
+  for (int32_t k = 0; k < jk + 3; ++k) {
+    const int32_t i = jv - 2 + k;
+    t[k] = (i < 0) ? 0 : static_cast<uint32_t>(kTwoOverPi[i < 0 ? 0 : i]);
+  }
+  const auto window = [&t](int32_t o) {  // W(jv - 2 + o), 120 bits
+    const uint64_t hi = (t[o] << 32) | (t[o + 1] << 8) | (t[o + 2] >> 16);
+    const uint64_t lo = (t[o + 2] << 48) | (t[o + 3] << 24) | t[o + 4];
+    return (static_cast<u128>(hi) << 64) | lo;
+  };
+  const uint64_t x0 = m >> 29, x1 = (m >> 5) & 0xFFFFFF, x2 = (m & 31) << 19;
+  const u128 big_q = (x0 * window(2)) + (x1 * window(1)) + (x2 * window(0));
 
-int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t nx) {
-  return reduce_large(x, y, e0, nx);
+  const int32_t point = 24 * jk - q0;                  // 97 .. 123
+  const u128 mask = (u128{1} << point) - 1;
+  const int32_t top = static_cast<int32_t>(static_cast<uint64_t>(big_q >> (point - 1)) & 1);
+  const u128 flip = u128{0} - static_cast<u128>(top);  // all ones when ih = 2
+  const u128 fraction = ((big_q ^ flip) + (flip & 1)) & mask;
+  const int64_t frac = static_cast<int64_t>(static_cast<uint64_t>(fraction >> (24 * jk)));
+  if (frac == 0) [[unlikely]] return false;
+
+  int32_t iq[kWork];
+  for (int32_t i = 0; i < jk; ++i) iq[i] = static_cast<int32_t>(static_cast<uint64_t>(fraction >> (24 * i)) & 0xFFFFFF);
+  iq[jk] = static_cast<int32_t>(frac & 0xFFFFFF);
+  iq[jk + 1] = static_cast<int32_t>(frac >> 24);
+  to_two_doubles(iq, jk + 1, q0 + 24, 2 * top, y);
+  n = (static_cast<int32_t>(static_cast<uint64_t>(big_q >> point)) + top) & 7;
+  return true;
 }
 
 // 1647100 <= |x| < inf: |x| = 2^e0 (tx[0] + tx[1] 2^-24 + tx[2] 2^-48) exactly,
@@ -259,19 +308,33 @@ int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t
 // chunks are trunc(z), then trunc of the fraction times 2^24, twice; every
 // step is exact, and z = m 2^-29 for the 53-bit significand m of x, so they
 // are the top 24, the next 24 and the last 5 bits of m (the latter times 2^19),
-// cut out with shifts.  For negative x the remainder and n are negated (sign
-// flips).
-Remainder scalar_ReduceHalfPiHuge(double x, int32_t* n) {
-  const int32_t ix = high_word(x) & 0x7FFFFFFF;
-  const int32_t e0 = (ix >> 20) - 1046;  // -3 .. 1000
-  const uint64_t m = (to_bits(x) & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
+// cut out with shifts.  Out of line, so that the integer form keeps a small
+// frame.
+[[gnu::noinline]] int32_t reduce_huge_general(uint64_t m, int32_t e0, double* y) {
   double tx[3];
   tx[0] = static_cast<double>(static_cast<int64_t>(m >> 29));
   tx[1] = static_cast<double>(static_cast<int64_t>((m >> 5) & 0xFFFFFF));
   tx[2] = static_cast<double>(static_cast<int64_t>((m & 31) << 19));
   const int32_t nx = (tx[2] != 0.0) ? 3 : (tx[1] != 0.0) ? 2 : 1;
+  return reduce_large(tx, y, e0, nx);
+}
+
+}  // namespace
+
+int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t nx) {
+  return reduce_large(x, y, e0, nx);
+}
+
+// 1647100 <= |x| < inf, with |x| = 2^e0 (m 2^-29): the integer form where it
+// applies, else the routine.  For negative x the remainder and n are negated
+// (sign flips).
+Remainder scalar_ReduceHalfPiHuge(double x, int32_t* n) {
+  const int32_t ix = high_word(x) & 0x7FFFFFFF;
+  const int32_t e0 = (ix >> 20) - 1046;  // -3 .. 1000
+  const uint64_t m = (to_bits(x) & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
   double y[2];
-  const int32_t r = reduce_large(tx, y, e0, nx);
+  int32_t r;
+  if (!reduce_huge_fast(m, e0, r, y)) [[unlikely]] r = reduce_huge_general(m, e0, y);
   const uint64_t sign = to_bits(x) & 0x8000000000000000u;
   const int32_t s = high_word(x) >> 31;  // 0, or -1 for negative x
   *n = (r ^ s) - s;

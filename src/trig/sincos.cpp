@@ -18,9 +18,10 @@
 // below B the kernels run inline in the export, which needs no stack frame;
 // up to 1647100 the reduction runs inline in the export too, its remainder in
 // registers, with a branch on n & 1 (n is known early there); from 1647100 on,
-// and for infinities and NaNs, one shared out-of-line path evaluates both
-// kernels after the long reduction and picks by masks, as n is known only at
-// its end.
+// and for infinities and NaNs, an out-of-line path reduces, then the sine and
+// the cosine branch on n & 1 (n is known before the remainder's last sums, so
+// a mispredicted branch costs less than the second kernel), and the
+// two-result export evaluates both kernels and picks by masks.
 #include <emmintrin.h>
 
 #include <cstdint>
@@ -58,13 +59,10 @@ inline double pick(bool first, double a, double b) {
   return from_bits((to_bits(a) & m) | (to_bits(b) & ~m));
 }
 
-// |x| >= 1647100, infinities and NaNs: the reduction's out-of-line part, then
-// both kernels and the quadrant's choice by masks.  n is known only at the end
-// of the long reduction, so a branch on it would cost more than the second
-// kernel (pure, so evaluating it changes nothing).
-[[gnu::noinline]] SineCosine sine_cosine_rare(double x) {
+// The reduction of |x| >= 1647100, an infinity or a NaN: n, and the remainder
+// in y.
+inline int32_t reduce_rare(double x, Remainder& y) {
   int32_t n;
-  Remainder y;
   if ((high_word(x) & 0x7FFFFFFF) > 0x7FEFFFFF) {  // infinity or NaN
     double r[2];
     n = scalar_ReduceHalfPiRare(x, r);
@@ -72,10 +70,30 @@ inline double pick(bool first, double a, double b) {
   } else {
     y = scalar_ReduceHalfPiHuge(x, &n);
   }
+  return n;
+}
+
+// |x| >= 1647100, infinities and NaNs, for the two-result export: the
+// reduction's out-of-line part, then both kernels (pure, so evaluating the
+// one not needed for a result changes nothing) and the quadrant's choice by
+// masks.
+[[gnu::noinline]] SineCosine sine_cosine_rare(double x) {
+  Remainder y;
+  const int32_t n = reduce_rare(x, y);
   const double s = scalar_KernelSin(y.y0, y.y1, 1);
   const double c = scalar_KernelCos(y.y0, y.y1);
   const bool odd = (n & 1) != 0;
   return {negate_if_bit1(pick(odd, c, s), n), negate_if_bit1(pick(odd, s, c), n + 1)};
+}
+
+// One result of the rare path, by a branch on n & 1 (kCosine: the cosine).
+template <bool kCosine>
+[[gnu::noinline]] double one_rare(double x) {
+  Remainder y;
+  const int32_t n = reduce_rare(x, y);
+  const bool odd = ((n & 1) != 0) != kCosine;
+  const double v = odd ? scalar_KernelCos(y.y0, y.y1) : scalar_KernelSin(y.y0, y.y1, 1);
+  return negate_if_bit1(v, kCosine ? n + 1 : n);
 }
 
 // sine_cosine_rare for the two-result export: it stores the results itself,
@@ -102,7 +120,7 @@ extern "C" [[gnu::aligned(64)]] double vesk_scalar_Sin(double x) {
   if (ax < B) return scalar_KernelSin(x, 0.0, 0);  // false for a NaN
   const int32_t hx = high_word(x);
   const int32_t ix = hx & 0x7FFFFFFF;
-  if (ix > 0x413921FB) [[unlikely]] return sine_cosine_rare(x).sine;
+  if (ix > 0x413921FB) [[unlikely]] return one_rare<false>(x);
   Remainder y;
   const int32_t n = scalar_ReduceHalfPiMagnitude(ax, ix, y);
   const double v = (n & 1) ? scalar_KernelCos(y.y0, y.y1) : scalar_KernelSin(y.y0, y.y1, 1);
@@ -113,7 +131,7 @@ extern "C" [[gnu::aligned(64)]] double vesk_scalar_Cos(double x) {
   const double ax = clear_sign(x);
   if (ax < B) return scalar_KernelCos(x);
   const int32_t ix = high_word(x) & 0x7FFFFFFF;
-  if (ix > 0x413921FB) [[unlikely]] return sine_cosine_rare(x).cosine;
+  if (ix > 0x413921FB) [[unlikely]] return one_rare<true>(x);
   Remainder y;
   const int32_t n = scalar_ReduceHalfPiMagnitude(ax, ix, y);
   const double v = (n & 1) ? scalar_KernelSin(y.y0, y.y1, 1) : scalar_KernelCos(y.y0, y.y1);

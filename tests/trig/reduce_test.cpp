@@ -149,6 +149,44 @@ TEST(ReduceHalfPi, MagnitudeReductionOfPositiveArguments) {
   EXPECT_EQ(0, failures);
 }
 
+// Huge finite arguments take an integer form of the routine's first pass
+// where it applies; the result must be the routine's on its chunks, bit for
+// bit, at every exponent from 1647100 to the largest finite: random
+// significands (those with their last 5 or 29 bits zero too, which the routine
+// takes in fewer chunks) and the doubles closest to multiples of pi/2, where
+// the fraction starts with long runs of zeros or ones.
+TEST(ReduceHalfPiLarge, HugeArgumentsGiveTheRoutinesResult) {
+  std::vector<uint64_t> xs;
+  for (const auto& m : vesk_test::convergent_multiples(-33, 971, 6))
+    if (val(m.x) >= 1647100.0 && val(m.x) <= 1.7976931348623157e308) xs.push_back(m.x);
+  std::mt19937_64 rng(15);
+  for (uint64_t e = 0x413; e <= 0x7FE; ++e)
+    for (int i = 0; i < 600; ++i) {
+      uint64_t f = rng() & 0x000FFFFFFFFFFFFFull;
+      if (i % 3 == 1) f &= ~uint64_t{31};
+      if (i % 3 == 2) f &= ~uint64_t{0x1FFFFFFF};
+      const uint64_t x = (e << 52) | f;
+      if (val(x) >= 1647100.0) xs.push_back(x);
+    }
+  int failures = 0;
+  for (const uint64_t x : xs) {
+    // the routine on the chunks of x: 24, 24 and 5 bits of the significand
+    const uint64_t m = (x & 0x000FFFFFFFFFFFFFull) | 0x0010000000000000ull;
+    const double chunks[3] = {static_cast<double>(m >> 29), static_cast<double>((m >> 5) & 0xFFFFFF),
+                              static_cast<double>((m & 31) << 19)};
+    const int32_t nx = chunks[2] != 0.0 ? 3 : chunks[1] != 0.0 ? 2 : 1;
+    double y[2];
+    const int32_t n = vesk::scalar_ReduceHalfPiLarge(chunks, y, static_cast<int32_t>(x >> 52) - 1046, nx);
+    int32_t nh;
+    const vesk::Remainder r = vesk::scalar_ReduceHalfPiHuge(val(x), &nh);
+    if ((n != nh || bits(y[0]) != bits(r.y0) || bits(y[1]) != bits(r.y1)) && ++failures <= 10)
+      ADD_FAILURE() << show(x) << ": n " << n << " / " << nh << ", y0 " << show(bits(y[0])) << " / "
+                    << show(bits(r.y0)) << ", y1 " << show(bits(y[1])) << " / " << show(bits(r.y1));
+  }
+  std::printf("%zu huge arguments, %d differ from the routine\n", xs.size(), failures);
+  EXPECT_EQ(0, failures);
+}
+
 // Entry i is bits 24i+1 .. 24i+24 of 2/pi after the binary point.
 TEST(ReduceHalfPiLarge, TwoOverPiTableIsTwoOverPi) {
   for (int i = 0; i < 66; ++i)
