@@ -21,8 +21,6 @@
 // and for infinities and NaNs, one shared out-of-line path evaluates both
 // kernels after the long reduction and picks by masks, as n is known only at
 // its end.
-#include <emmintrin.h>
-
 #include <cstdint>
 
 #include "common/words.h"
@@ -41,8 +39,8 @@ constexpr double B = from_bits(0x3FE921FC00000000);  // 0.78539848327636719
 // sign word of x) and applied in the floating registers, so v does not travel
 // through an integer register.
 inline double flip_sign_by(double v, uint32_t flip) {
-  const int64_t m = static_cast<int64_t>(static_cast<uint64_t>(flip & 0x80000000u) << 32);
-  return _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(v), _mm_castsi128_pd(_mm_cvtsi64_si128(m))));
+  const uint64_t m = static_cast<uint64_t>(flip & 0x80000000u) << 32;
+  return flip_by(v, sign_mask_from_bits(m));
 }
 
 // v negated when bit 1 of q is set.
