@@ -126,7 +126,7 @@ else fused='\svf(n)?m(add|sub|addsub|subadd)[0-9a-z]*\s'; fi
 disassembly=$(objdump -d --no-show-raw-insn "$lib" 2>&1)
 instructions=$(grep -cE '^\s+[0-9a-f]+:\s+[a-z]' <<<"$disassembly")
 fma=$(grep -E "$fused" <<<"$disassembly" | head -5)
-if ((instructions == 0)); then fail "no instruction read from $lib by ${cross}objdump: $(head -c 200 <<<"$disassembly")"
+if ((instructions == 0)); then fail "no instruction read from $lib by ${cross}objdump: $(grep -v '^\s*$' <<<"$disassembly" | tail -n 1)"
 elif [[ -n $fma ]]; then fail "fused multiply-add instructions in the code:"; echo "$fma"
 else ok "no fused multiply-add instruction in $instructions $arch instructions"; fi
 
