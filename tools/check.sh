@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: GCC and Clang, -O3 -march=native, a packager's
 # fast-math flags, and the sanitizers (each with the bit-exact tests, the quick
-# differential campaign, the ABI guard and the tool tests), then the build
+# differential campaign, the ABI guard and the tool tests), the same tests of
+# aarch64 cross builds (GCC and Clang) under qemu-aarch64, then the build
 # matrix, ThreadSanitizer, a bounded fuzzing run, the installed consumers and
 # the Debian packages.  Exits non-zero on the first failure.
 # Usage: tools/check.sh   (FUZZ_SECONDS=N for the fuzzing run, default 30)
@@ -14,6 +15,13 @@ for preset in release clang native clang-native packager-flags debug; do
   step "build and test: $preset"
   cmake --workflow --preset "$preset"
 done
+
+step "aarch64 under qemu-aarch64: GCC and Clang cross builds, every test"
+tools/aarch64/deps.sh
+for preset in aarch64 aarch64-clang; do
+  cmake --workflow --preset "$preset"
+done
+tools/aarch64/same_digest.sh build/release build/aarch64 build/aarch64-clang
 
 step "build matrix: GCC and Clang, -O0/-O2/-O3, with and without -march=native"
 tools/matrix/run_matrix.sh
