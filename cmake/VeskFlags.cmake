@@ -2,8 +2,9 @@
 #
 # They are attached to the library's own targets and come after whatever
 # CMAKE_CXX_FLAGS a packager passes (-ffast-math, -march=native, ...), so they
-# win: no contraction into fused multiply-adds, no value-changing float
-# optimisation, SSE2 binary64 arithmetic.
+# win: no contraction into fused multiply-adds (the default of GCC and Clang
+# for aarch64), no value-changing float optimisation, and on x86 SSE2 binary64
+# arithmetic.
 set(VESK_EXACT_FLAGS
   -ffp-contract=off
   -fno-fast-math
@@ -12,9 +13,10 @@ set(VESK_EXACT_FLAGS
   -fno-reciprocal-math
   -fno-finite-math-only
   -fsigned-zeros
-  -fno-rounding-math
-  -msse2
-  -mfpmath=sse)
+  -fno-rounding-math)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
+  list(APPEND VESK_EXACT_FLAGS -msse2 -mfpmath=sse)
+endif()
 
 set(VESK_HARDENING_FLAGS
   -fstack-protector-strong

@@ -3,7 +3,8 @@
 # fast-math flags, the sanitizers, and fast-math flags injected through the
 # per-configuration flags, the linker flags and the environment (each with the
 # bit-exact tests, the quick differential campaign, the ABI guard, the
-# floating-point environment test and the tool tests), then the campaign's
+# floating-point environment test and the tool tests), the same tests of
+# aarch64 cross builds (GCC and Clang) under qemu-aarch64, then the campaign's
 # mutation self-test, the build matrix, fast-math flags through every
 # channel, ThreadSanitizer, a bounded fuzzing run, the installed consumers and
 # the Debian packages.  Exits non-zero on the first failure.
@@ -21,6 +22,13 @@ done
 
 step "mutation self-test: the quick campaign finds every faulty variant of tools/campaign/mutants.txt"
 tools/campaign/run_mutants.sh build/release
+
+step "aarch64 under qemu-aarch64: GCC and Clang cross builds, every test"
+tools/aarch64/deps.sh
+for preset in aarch64 aarch64-clang; do
+  cmake --workflow --preset "$preset"
+done
+tools/aarch64/same_digest.sh build/release build/aarch64 build/aarch64-clang
 
 step "build matrix: GCC and Clang, -O0/-O2/-O3, with and without -march=native"
 tools/matrix/run_matrix.sh

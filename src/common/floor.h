@@ -17,8 +17,6 @@
 // mod.h).
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cstdint>
 
 #include "common/words.h"
@@ -30,13 +28,19 @@ constexpr double int_limit = from_bits(0x41DFFFFFFFC00000);  // 2147483647.0
 constexpr double two52 = from_bits(0x4330000000000000);      // 4503599627370496.0
 constexpr double one = 1.0;
 
-// floor x for 0 < |x| <= 2^31 - 1: a 32-bit truncation that stays in the
-// vector register (exact both ways), less one where it rose above x.
+// floor x for 0 < |x| <= 2^31 - 1: a 32-bit truncation (exact both ways),
+// less one where it rose above x.  On x86-64 the whole sequence stays in the
+// vector register.
 inline double floor32(double x) {
+#if VESK_WORDS_SSE2
   const __m128d v = _mm_set_sd(x);
   const __m128d t = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
   const __m128d above = _mm_and_pd(_mm_cmplt_sd(v, t), _mm_set_sd(one));  // 1.0 or +0.0
   return _mm_cvtsd_f64(_mm_sub_sd(t, above));  // t - 0.0 is t
+#else
+  const double t = truncate_to_int32(x).d;
+  return t - select_if_less(x, t, one);  // t - 0.0 is t
+#endif
 }
 }  // namespace floor_detail
 

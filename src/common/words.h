@@ -4,9 +4,20 @@
 // its sign bit set has a negative high word); the low word is the lower 32 bits,
 // unsigned.  Values are read and built only through their bit patterns, never
 // through memory, so byte order never matters and nothing here is undefined.
+//
+// Each operation has two forms chosen by the compiler's own macros: on x86-64
+// the bit operations run on the SSE2 register that holds the value (no round
+// trip through a general register), elsewhere they are plain operations on the
+// std::bit_cast words.  Both give the same bits; nothing else in the tree
+// knows which it got.
 #pragma once
 
+#if defined(__x86_64__)
+#define VESK_WORDS_SSE2 1
 #include <emmintrin.h>
+#else
+#define VESK_WORDS_SSE2 0
+#endif
 
 #include <bit>
 #include <cstdint>
@@ -32,9 +43,13 @@ constexpr double with_high_word(double x, uint32_t hi) { return from_words(hi, l
 constexpr double with_low_word(double x, uint32_t lo) {
   constexpr uint64_t high_bits = 0xFFFFFFFF00000000u;
   if (std::is_constant_evaluated()) return from_words(static_cast<uint32_t>(high_word(x)), lo);
+#if VESK_WORDS_SSE2
   const __m128i mask = _mm_set_epi64x(0, static_cast<int64_t>(high_bits));
   const __m128i high = _mm_and_si128(_mm_castpd_si128(_mm_set_sd(x)), mask);
   return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_or_si128(high, _mm_cvtsi32_si128(static_cast<int32_t>(lo)))));
+#else
+  return from_bits((to_bits(x) & high_bits) | lo);
+#endif
 }
 // x with its sign and exponent bits replaced by the top 12 bits of hi, whose
 // low 20 bits are zero: from_words(hi | (high_word(x) & 0x000FFFFF),
@@ -44,8 +59,12 @@ constexpr double with_sign_and_exponent(double x, uint32_t hi) {
   constexpr uint64_t fraction = 0x000FFFFFFFFFFFFFu;
   const uint64_t top = static_cast<uint64_t>(hi) << 32;
   if (std::is_constant_evaluated()) return from_bits((to_bits(x) & fraction) | top);
+#if VESK_WORDS_SSE2
   const __m128i kept = _mm_and_si128(_mm_castpd_si128(_mm_set_sd(x)), _mm_set_epi64x(0, static_cast<int64_t>(fraction)));
   return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_or_si128(kept, _mm_cvtsi64_si128(static_cast<int64_t>(top)))));
+#else
+  return from_bits((to_bits(x) & fraction) | top);
+#endif
 }
 // The value whose high word is high_word(x) + add, modulo 2^32, and whose low
 // word is that of x: one 64-bit addition, since no carry crosses into the low
@@ -54,16 +73,24 @@ constexpr double with_sign_and_exponent(double x, uint32_t hi) {
 constexpr double add_to_high_word(double x, uint32_t add) {
   const uint64_t a = static_cast<uint64_t>(add) << 32;
   if (std::is_constant_evaluated()) return from_bits(to_bits(x) + a);
+#if VESK_WORDS_SSE2
   const __m128i sum = _mm_add_epi64(_mm_castpd_si128(_mm_set_sd(x)), _mm_cvtsi64_si128(static_cast<int64_t>(a)));
   return _mm_cvtsd_f64(_mm_castsi128_pd(sum));
+#else
+  return from_bits(to_bits(x) + a);
+#endif
 }
 
 // Bit operations: they never touch a NaN's payload or quiet bit.
 constexpr double clear_sign(double x) {
   constexpr uint64_t magnitude = 0x7FFFFFFFFFFFFFFFu;
   if (std::is_constant_evaluated()) return from_bits(to_bits(x) & magnitude);
+#if VESK_WORDS_SSE2
   const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, static_cast<int64_t>(magnitude)));
   return _mm_cvtsd_f64(_mm_and_pd(mask, _mm_set_sd(x)));
+#else
+  return from_bits(to_bits(x) & magnitude);
+#endif
 }
 constexpr double flip_sign(double x) { return from_bits(to_bits(x) ^ 0x8000000000000000u); }
 
@@ -72,8 +99,12 @@ constexpr double flip_sign(double x) { return from_bits(to_bits(x) ^ 0x800000000
 constexpr double copy_sign(double m, double s) {
   constexpr uint64_t sign_bit = 0x8000000000000000u;
   if (std::is_constant_evaluated()) return from_bits((to_bits(m) & ~sign_bit) | (to_bits(s) & sign_bit));
+#if VESK_WORDS_SSE2
   const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, static_cast<int64_t>(sign_bit)));
   return _mm_cvtsd_f64(_mm_or_pd(_mm_andnot_pd(mask, _mm_set_sd(m)), _mm_and_pd(mask, _mm_set_sd(s))));
+#else
+  return from_bits((to_bits(m) & ~sign_bit) | (to_bits(s) & sign_bit));
+#endif
 }
 
 // x with its low word cleared, in the vector register where x already is: on
@@ -83,15 +114,59 @@ constexpr double copy_sign(double m, double s) {
 alignas(16) inline constexpr uint64_t kHighWordMask[2] = {0xFFFFFFFF00000000u, 0};
 constexpr double clear_low_word(double x) {
   if (std::is_constant_evaluated()) return from_bits(to_bits(x) & 0xFFFFFFFF00000000u);
+#if VESK_WORDS_SSE2
   double r = x;
   __asm__("andpd %1, %0" : "+x"(r) : "m"(kHighWordMask));
   return r;
+#else
+  return from_bits(to_bits(x) & kHighWordMask[0]);
+#endif
 }
 
 // v when a < b (an IEEE comparison, false with a NaN), +0.0 otherwise: the
 // comparison's all-ones or all-zeros mask applied to v's bits, with no branch.
 inline double select_if_less(double a, double b, double v) {
+#if VESK_WORDS_SSE2
   return _mm_cvtsd_f64(_mm_and_pd(_mm_cmplt_sd(_mm_set_sd(a), _mm_set_sd(b)), _mm_set_sd(v)));
+#else
+  const uint64_t all = a < b ? ~uint64_t{0} : 0;
+  return from_bits(to_bits(v) & all);
+#endif
+}
+
+// The sign of x as a mask to apply later by flip_by: the sign bit alone, kept
+// where x is (a vector register on x86-64).
+#if VESK_WORDS_SSE2
+using SignMask = __m128d;
+inline SignMask sign_mask_from_bits(uint64_t m) {
+  return _mm_castsi128_pd(_mm_cvtsi64_si128(static_cast<int64_t>(m)));
+}
+inline SignMask sign_of(double x) { return _mm_and_pd(_mm_set_sd(x), sign_mask_from_bits(0x8000000000000000u)); }
+// v with its sign bit flipped where the mask has it set: no arithmetic, so a
+// NaN keeps its payload.
+inline double flip_by(double v, SignMask m) { return _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(v), m)); }
+#else
+using SignMask = uint64_t;
+inline SignMask sign_mask_from_bits(uint64_t m) { return m; }
+inline SignMask sign_of(double x) { return to_bits(x) & 0x8000000000000000u; }
+inline double flip_by(double v, SignMask m) { return from_bits(to_bits(v) ^ m); }
+#endif
+
+// The truncation toward zero of v (|v| < 2^31) as a 32-bit integer, and that
+// integer as a binary64 (exact).  On x86-64 one conversion each way in the
+// vector register; the integer comes out only where it is wanted.
+struct Truncated32 {
+  int32_t i;
+  double d;
+};
+inline Truncated32 truncate_to_int32(double v) {
+#if VESK_WORDS_SSE2
+  const __m128i ki = _mm_cvttpd_epi32(_mm_set_sd(v));
+  return {_mm_cvtsi128_si32(ki), _mm_cvtsd_f64(_mm_cvtepi32_pd(ki))};
+#else
+  const int32_t i = static_cast<int32_t>(v);
+  return {i, static_cast<double>(i)};
+#endif
 }
 
 // The result of every invalid operation, whatever NaN came in.

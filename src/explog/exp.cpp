@@ -6,8 +6,6 @@
 // by 2^-1000 for results that are subnormal or near it.  NaNs give the default
 // NaN, +inf itself, -inf +0; overflow and underflow are decided on x against
 // the two thresholds.
-#include <emmintrin.h>
-
 #include "common/words.h"
 #include "explog/explog.h"
 #include "vesk.h"
@@ -40,9 +38,9 @@ extern "C" double vesk_scalar_Exp(double x) {
       if (x < u_threshold) return 0.0;
     }
     const double h = copy_sign(0.5, x);  // 0.5 or -0.5
-    const __m128i ki = _mm_cvttpd_epi32(_mm_set_sd((inv_ln2 * x) + h));  // truncation; |k| <= 1076
-    k = _mm_cvtsi128_si32(ki);
-    const double t = _mm_cvtsd_f64(_mm_cvtepi32_pd(ki));
+    const Truncated32 ki = truncate_to_int32((inv_ln2 * x) + h);  // |k| <= 1076
+    k = ki.i;
+    const double t = ki.d;
     hi = x - (ln2_hi * t);              // exact
     lo = t * ln2_lo;
   } else if (ix > 0x3FD62E42) {         // |x| > ln2/2: k = +-1 without a multiplication

@@ -16,6 +16,40 @@
 
 namespace vesk {
 
+// divide_128_by_64 by 64-bit divisions only, for targets without a 128-by-64
+// division instruction (and without a call to a 128-bit division helper):
+// schoolbook division in base 2^32.  With d shifted so that its top bit is set,
+// each of the two quotient digits estimated from the top 64 bits of the
+// partial remainder by the top 32 bits of d is at most two too large, and the
+// test against the next digit corrects it exactly.  hi < d, d != 0.
+inline uint64_t divide_128_by_64_in_halves(uint64_t hi, uint64_t lo, uint64_t d, uint64_t* rem) {
+  constexpr uint64_t base = uint64_t{1} << 32;
+  const int s = std::countl_zero(d);
+  d <<= s;
+  const uint64_t d1 = d >> 32, d0 = d & (base - 1);
+  const uint64_t top = s == 0 ? hi : (hi << s) | (lo >> (64 - s));  // below d: no bit lost
+  const uint64_t low = lo << s;
+  const uint64_t n1 = low >> 32, n0 = low & (base - 1);
+
+  // One quotient digit of (u * 2^32 + n) / d, for u < d; *r gets the remainder.
+  const auto digit = [d, d1, d0](uint64_t u, uint64_t n, uint64_t* r) {
+    uint64_t q = u / d1;
+    uint64_t rhat = u - q * d1;
+    while (q >= base || q * d0 > ((rhat << 32) | n)) {
+      --q;
+      rhat += d1;
+      if (rhat >= base) break;
+    }
+    *r = ((u << 32) | n) - q * d;  // modulo 2^64: the true remainder is below d
+    return q;
+  };
+  uint64_t r1, r0;
+  const uint64_t q1 = digit(top, n1, &r1);
+  const uint64_t q0 = digit(r1, n0, &r0);
+  *rem = r0 >> s;
+  return (q1 << 32) | q0;
+}
+
 // The quotient of (hi * 2^64 + lo) by d, with the remainder in *rem; hi < d,
 // so the quotient fits in 64 bits.
 inline uint64_t divide_128_by_64(uint64_t hi, uint64_t lo, uint64_t d, uint64_t* rem) {
@@ -25,9 +59,7 @@ inline uint64_t divide_128_by_64(uint64_t hi, uint64_t lo, uint64_t d, uint64_t*
   *rem = r;
   return q;
 #else
-  const unsigned __int128 n = (static_cast<unsigned __int128>(hi) << 64) | lo;
-  *rem = static_cast<uint64_t>(n % d);
-  return static_cast<uint64_t>(n / d);
+  return divide_128_by_64_in_halves(hi, lo, d, rem);
 #endif
 }
 

@@ -5,8 +5,6 @@
 // and infinity, whose arctangent is held in two parts, and atan t comes from
 // one odd polynomial of degree 23 evaluated as two independent halves (even
 // and odd powers of w = t^4).  Every NaN gives the default NaN.
-#include <emmintrin.h>
-
 #include <cstdint>
 
 #include "common/words.h"
@@ -118,6 +116,5 @@ extern "C" double vesk_scalar_Atan(double x) {
   p = p - t;
   const double u = kAtanHi[id] - p;
   // u with its sign flipped for negative x, in the vector registers
-  const __m128d sign = _mm_and_pd(_mm_set_sd(x), _mm_castsi128_pd(_mm_cvtsi64_si128(INT64_MIN)));
-  return _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(u), sign));
+  return flip_by(u, sign_of(x));
 }

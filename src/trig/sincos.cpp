@@ -22,8 +22,6 @@
 // the cosine branch on n & 1 (n is known before the remainder's last sums, so
 // a mispredicted branch costs less than the second kernel), and the
 // two-result export evaluates both kernels and picks by masks.
-#include <emmintrin.h>
-
 #include <cstdint>
 
 #include "common/words.h"
@@ -42,8 +40,8 @@ constexpr double B = from_bits(0x3FE921FC00000000);  // 0.78539848327636719
 // sign word of x) and applied in the floating registers, so v does not travel
 // through an integer register.
 inline double flip_sign_by(double v, uint32_t flip) {
-  const int64_t m = static_cast<int64_t>(static_cast<uint64_t>(flip & 0x80000000u) << 32);
-  return _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(v), _mm_castsi128_pd(_mm_cvtsi64_si128(m))));
+  const uint64_t m = static_cast<uint64_t>(flip & 0x80000000u) << 32;
+  return flip_by(v, sign_mask_from_bits(m));
 }
 
 // v negated when bit 1 of q is set.

@@ -12,8 +12,6 @@
 // sine and cosine evaluate them in place; the others are out of line.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cstdint>
 
 #include "common/words.h"
@@ -155,8 +153,8 @@ inline int32_t scalar_ReduceHalfPiCommon(double x, Remainder& y) {
   // done on the bit patterns, it costs no branch on the sign.
   // (The sign is kept as a vector mask so that the flips stay in the floating
   // registers.)
-  const __m128d sign = _mm_and_pd(_mm_set_sd(x), _mm_castsi128_pd(_mm_cvtsi64_si128(INT64_MIN)));
-  const auto signed_like_x = [sign](double c) { return _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(c), sign)); };
+  const SignMask sign = sign_of(x);
+  const auto signed_like_x = [sign](double c) { return flip_by(c, sign); };
 
   if (ix <= 0x4002D97B) {  // |x| < 2.3561935424804688, just below 3pi/4: n = +-1
     // The small range takes the positive steps only for hx > 0: +0 and the

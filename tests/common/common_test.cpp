@@ -89,8 +89,10 @@ TEST(Sqrt, MatchesTheHardwareSquareRoot) {
   std::mt19937_64 rng(20261222);
   for (int i = 0; i < 1000000; ++i) {
     const uint64_t x = rng() >> (i & 1);  // every pattern, NaNs and negatives included
-    const double expected = __builtin_sqrt(val(x) + 0.0);
-    ASSERT_TRUE(vesk_test::same_bits(bits(expected), bits(vesk_scalar_Sqrt(val(x))))) << "x = " << show(x);
+    const double s = val(x) + 0.0;
+    // Below zero the library's default NaN, whatever NaN the platform makes.
+    const uint64_t expected = s < 0.0 ? kDefaultNaN : bits(__builtin_sqrt(s));
+    ASSERT_TRUE(vesk_test::same_bits(expected, bits(vesk_scalar_Sqrt(val(x))))) << "x = " << show(x);
   }
 }
 

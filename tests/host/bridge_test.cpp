@@ -3,7 +3,9 @@
 // libvesk.so (so the calls cross into libku.so and libvok.so by dynamic
 // binding, as in a host process) and to the bridge's objects.
 #include <gtest/gtest.h>
+#if defined(__x86_64__)
 #include <xmmintrin.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -129,7 +131,13 @@ TEST_F(Bridge, EachCallStandsAlone) {
 // stand-in's must leave the floating-point environment as it was, with
 // subnormals neither flushed nor read as zero.
 TEST(StandInHost, LeavesSubnormalsAlone) {
+#if defined(__x86_64__)
   EXPECT_EQ(0u, _mm_getcsr() & 0x8040u) << "flush-to-zero or denormals-are-zero is on";
+#elif defined(__aarch64__)
+  uint64_t fpcr;
+  __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
+  EXPECT_EQ(0u, fpcr & 0x03000000u) << "flush-to-zero or default-NaN mode is on";
+#endif
   volatile double tiny = 0x1p-1070;
   EXPECT_NE(0.0, tiny / 2.0);
 }

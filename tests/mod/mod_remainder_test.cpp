@@ -2,6 +2,7 @@
 // library's fast form against the shift-and-subtract reference over every
 // exponent gap from 0 to 2097, subnormals of both operands and equal
 // magnitudes, and against the platform's fmod on random pairs.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "bits.h"
 #include "mod/mod.h"
+#include "mod/shifted_remainder.h"
 #include "mod_pairs.h"
 #include "mod_reference.h"
 
@@ -122,6 +124,58 @@ TEST(ModRemainder, MatchesPlatformFmod) {
   }
   std::printf("phase A vs fmod: %zu pairs compared, %zu differ\n", pairs.size(), differ);
   EXPECT_EQ(0u, differ);
+}
+
+// The 128-by-64 division by 64-bit halves (the form of targets without a
+// 128-by-64 instruction) against the compiler's 128-bit division: the rows
+// where a quotient digit estimate is too large, a divisor already normalised
+// or with a zero low half, the largest dividend, and random dividends for the
+// modulus's divisors (2^52 <= d < 2^53) and for any divisor.
+TEST(WideDivision, HalvesMatch128BitDivision) {
+  struct Case {
+    const char* what;
+    uint64_t hi, lo, d;
+  };
+  const Case rows[] = {
+      {"largest dividend, largest divisor", 0xFFFFFFFFFFFFFFFE, 0xFFFFFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF},
+      {"normalised divisor with a zero low half", 0x7FFFFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF, 0x8000000000000000},
+      {"first digit estimate 2^32, corrected", 0x8000000000000000, 0x0000000000000000, 0x8000000000000001},
+      {"both digit estimates two too large", 0x7FFFFFFF00000000, 0x00000000FFFFFFFF, 0x8000000000000000 | 0xFFFFFFFF},
+      {"reciprocal of the modulus: (2^111 - 1) / 2^52", (uint64_t{1} << 47) - 1, ~uint64_t{0}, uint64_t{1} << 52},
+      {"reciprocal for the largest significand", (uint64_t{1} << 47) - 1, ~uint64_t{0}, (uint64_t{1} << 53) - 1},
+      {"shifted significand, high word d - 1", (uint64_t{1} << 52) - 1, 0xFFFFFFFFFFFFF000, uint64_t{1} << 52},
+      {"dividend below divisor", 0, 5, 7},
+      {"divisor one", 0, 0xFFFFFFFFFFFFFFFF, 1},
+  };
+  const auto check = [](const char* what, uint64_t hi, uint64_t lo, uint64_t d) {
+    const unsigned __int128 n = (static_cast<unsigned __int128>(hi) << 64) | lo;
+    uint64_t r = 0, r_native = 0;
+    const uint64_t q = vesk::divide_128_by_64_in_halves(hi, lo, d, &r);
+    const uint64_t q_native = vesk::divide_128_by_64(hi, lo, d, &r_native);
+    const bool same = q == static_cast<uint64_t>(n / d) && r == static_cast<uint64_t>(n % d) && q == q_native &&
+                      r == r_native;
+    if (!same) {
+      char buf[200];
+      std::snprintf(buf, sizeof buf, "%s: 0x%016llX_%016llX / 0x%016llX gives q 0x%016llX r 0x%016llX", what,
+                    static_cast<unsigned long long>(hi), static_cast<unsigned long long>(lo),
+                    static_cast<unsigned long long>(d), static_cast<unsigned long long>(q),
+                    static_cast<unsigned long long>(r));
+      ADD_FAILURE() << buf;
+    }
+    return same;
+  };
+  for (const auto& c : rows) check(c.what, c.hi, c.lo, c.d);
+
+  const uint64_t seed = 20261223;
+  std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+  std::mt19937_64 rng(seed);
+  for (int i = 0; i < 1000000; ++i) {
+    // even i: a divisor of the modulus; odd i: any divisor, with as many
+    // leading zeros as chance gives
+    const uint64_t d = (i & 1) == 0 ? (uint64_t{1} << 52) | (rng() >> 12) : std::max<uint64_t>(1, rng() >> (rng() & 63));
+    const uint64_t hi = rng() % d, lo = rng();
+    if (!check("random", hi, lo, d)) break;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,9 @@
 #include "bits.h"
 #include "vesk.h"
 
+#ifndef VESK_TOOL_LAUNCHER
+#define VESK_TOOL_LAUNCHER ""  // the emulator's command and a space, in a cross build
+#endif
 #ifndef VESK_TOOL
 #error "VESK_TOOL names the tool under test"
 #endif
@@ -57,7 +60,7 @@ Outcome run_program(const std::string& program, const std::string& args, const s
   std::ofstream(in, std::ios::binary) << input;
   std::remove(out.c_str());
   const std::string command =
-      "'" + program + "' " + args + " <" + in + " >" + (to.empty() ? out : to) + " 2>" + err;
+      std::string(VESK_TOOL_LAUNCHER) + "'" + program + "' " + args + " <" + in + " >" + (to.empty() ? out : to) + " 2>" + err;
   const int raw = std::system(command.c_str());
   return {to.empty() ? slurp(out) : "", slurp(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
 }
@@ -163,7 +166,7 @@ TEST(ToolSingle, UsageAndOutputErrorsGiveStatusTwo) {
     EXPECT_EQ(1u, lines(r.err).size()) << "vesk " << args << "\n" << r.err;
   }
   // A result that cannot be written is a failure, not a success.
-  const int raw = std::system((std::string("'") + VESK_TOOL + "' exp 1 >/dev/full 2>/dev/null").c_str());
+  const int raw = std::system((std::string(VESK_TOOL_LAUNCHER) + "'" + VESK_TOOL + "' exp 1 >/dev/full 2>/dev/null").c_str());
   EXPECT_EQ(2, WEXITSTATUS(raw));
 }
 
@@ -254,7 +257,13 @@ TEST(ToolCompare, ShowsTheCLibraryAndTheDistance) {
   EXPECT_EQ(0u, out.find("2.7182818284590455 0x4005BF0A8B14576A libm ")) << out;
   EXPECT_NE(std::string::npos, out.find(hex(theirs) + " ulps " + std::to_string(distance) + "\n")) << out << expected;
 
-  EXPECT_EQ("-nan 0xFFF8000000000000 libm -nan 0xFFF8000000000000 ulps 0\n", run("-c sqrt -4").out);
+  // vesk's NaN is its default NaN everywhere, libm's the platform's own
+  // (0x7FF8000000000000 on aarch64).
+  volatile double minus4 = -4.0;
+  const uint64_t platform_nan = vesk_test::bits(std::sqrt(minus4));
+  EXPECT_EQ("-nan 0xFFF8000000000000 libm " + std::string(platform_nan >> 63 ? "-nan " : "nan ") +
+                hex(platform_nan) + " ulps 0\n",
+            run("-c sqrt -4").out);
   EXPECT_EQ("3 0x4008000000000000 libm 3 0x4008000000000000 ulps 0\n", run("-c floor 3.5").out);
   EXPECT_EQ("3.141592653589793 0x400921FB54442D18 libm 3.141592653589793 0x400921FB54442D18 ulps 0\n",
             run("-c pi").out);

@@ -2,8 +2,6 @@
 
 #include "reduction_model.h"
 
-#include <emmintrin.h>
-
 #include <bit>
 #include <cmath>
 
@@ -19,9 +17,9 @@ uint64_t quiet(uint64_t b) { return b | 0x0008000000000000; }
 uint32_t hi(double x) { return static_cast<uint32_t>(bits(x) >> 32); }
 double words(uint32_t h, uint32_t l) { return val((static_cast<uint64_t>(h) << 32) | l); }
 
-uint64_t hardware_sqrt(uint64_t x) {
-  return bits(_mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(val(x)))));
-}
+// The IEEE square root of a value that is not below zero (std::sqrt compiles
+// to the instruction and is correctly rounded).
+uint64_t hardware_sqrt(uint64_t x) { return bits(std::sqrt(val(x))); }
 
 Expected java_or_invalid(uint64_t java) {
   // An invalid operation on non-NaN operands gives the default NaN, whatever
@@ -138,7 +136,8 @@ Expected expect_sincos(uint64_t x, bool cosine, uint64_t java) {
 Expected expect_sqrt(uint64_t x) {
   if ((x << 1) == 0) return {0, Source::kHardware};  // both zeros give +0
   if (is_nan(x)) return {quiet(x), Source::kHardware};
-  return {hardware_sqrt(x), Source::kHardware};  // the default NaN below zero
+  if ((x >> 63) != 0) return {kDefaultNaN, Source::kRule};  // below zero, not the hardware's NaN
+  return {hardware_sqrt(x), Source::kHardware};
 }
 
 Expected expect_floor(uint64_t x) {

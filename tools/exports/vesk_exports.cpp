@@ -1,7 +1,9 @@
 #include "vesk_exports.h"
 
 #include <dlfcn.h>
+#if defined(__x86_64__)
 #include <xmmintrin.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,7 @@ void for_each_slot(E& e, F f) {
 bool load_exports(const std::string& path, Exports* out, std::string* error) {
   // The library's bits assume the default environment: round to nearest,
   // subnormals neither flushed nor treated as zero.
+#if defined(__x86_64__)
   const unsigned csr = _mm_getcsr();
   if ((csr & 0x8040u) != 0 || (csr & 0x6000u) != 0) {
     char buf[128];
@@ -56,6 +59,20 @@ bool load_exports(const std::string& path, Exports* out, std::string* error) {
     *error = buf;
     return false;
   }
+#elif defined(__aarch64__)
+  // FPCR: DN (bit 25, every NaN result the default NaN), FZ (bit 24) and the
+  // rounding mode (bits 23-22).
+  uint64_t fpcr;
+  __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
+  if ((fpcr & 0x03C00000u) != 0) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "this process runs with FPCR 0x%08llX (default-NaN mode, flush-to-zero or a "
+                  "rounding mode other than nearest): results would not be the library's",
+                  static_cast<unsigned long long>(fpcr));
+    *error = buf;
+    return false;
+  }
+#endif
   void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (h == nullptr) {
     const char* why = dlerror();
