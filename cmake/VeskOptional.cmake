@@ -22,6 +22,14 @@ function(vesk_optional_missing what packages)
   message(STATUS "vesk: ${what}: skipped (Debian package: ${packages})")
 endfunction()
 
+# vesk_optional_target(NAME INCLUDE_DIR LIBRARY...): an imported target for a
+# library found by path.
+function(vesk_optional_target name include)
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${include}" INTERFACE_LINK_LIBRARIES "${ARGN}")
+endfunction()
+
 set(VESK_HAVE_GTEST OFF)
 set(VESK_HAVE_MPFR OFF)
 set(VESK_HAVE_JAVA OFF)
@@ -43,10 +51,7 @@ if(VESK_BUILD_TESTS OR VESK_BUILD_TOOLS)
   find_path(VESK_MPFR_INCLUDE mpfr.h)
   if(VESK_MPFR_LIBRARY AND VESK_GMP_LIBRARY AND VESK_MPFR_INCLUDE)
     set(VESK_HAVE_MPFR ON)
-    add_library(vesk::mpfr INTERFACE IMPORTED)
-    set_target_properties(vesk::mpfr PROPERTIES
-      INTERFACE_INCLUDE_DIRECTORIES "${VESK_MPFR_INCLUDE}"
-      INTERFACE_LINK_LIBRARIES "${VESK_MPFR_LIBRARY};${VESK_GMP_LIBRARY}")
+    vesk_optional_target(vesk::mpfr "${VESK_MPFR_INCLUDE}" ${VESK_MPFR_LIBRARY} ${VESK_GMP_LIBRARY})
   else()
     vesk_optional_missing("MPFR: the differential campaign, the accuracy measurement and the trig tests" libmpfr-dev)
   endif()
@@ -66,10 +71,7 @@ if(VESK_BUILD_BENCH)
   find_path(VESK_VALGRIND_INCLUDE valgrind/callgrind.h)
   if(benchmark_FOUND AND VESK_SLEEF_LIBRARY AND VESK_SLEEF_INCLUDE AND VESK_VALGRIND_INCLUDE)
     set(VESK_HAVE_BENCHMARK ON)
-    add_library(vesk::sleef INTERFACE IMPORTED)
-    set_target_properties(vesk::sleef PROPERTIES
-      INTERFACE_INCLUDE_DIRECTORIES "${VESK_SLEEF_INCLUDE}"
-      INTERFACE_LINK_LIBRARIES "${VESK_SLEEF_LIBRARY}")
+    vesk_optional_target(vesk::sleef "${VESK_SLEEF_INCLUDE}" ${VESK_SLEEF_LIBRARY})
   else()
     set(missing)
     if(NOT benchmark_FOUND)
