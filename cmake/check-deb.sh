@@ -17,6 +17,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vesk-deb.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { printf 'check-deb: %s\n' "$*" >&2; exit 1; }
+for tool in cpack dpkg-deb lintian nm file; do
+  command -v "$tool" >/dev/null || fail "needs $tool (tools/install-deps.sh installs it)"
+done
 
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack failed"; }
 ! grep -iE 'warning' "$work/cpack.log" || fail "cpack warned"
