@@ -3,16 +3,14 @@
 # fast-math flags, and the sanitizers (each with the bit-exact tests, the quick
 # differential campaign, the ABI guard and the tool tests), then the build
 # matrix, ThreadSanitizer, a bounded fuzzing run, the installed consumers and
-# the Debian packages.  Installs the packages it needs first
-# (tools/install-deps.sh).  Exits non-zero on the first failure.
+# the Debian packages.  Exits non-zero on the first failure.
 # Usage: tools/check.sh   (FUZZ_SECONDS=N for the fuzzing run, default 30)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The packages every step needs, those missing only.
+tools/install-deps.sh
 
 step() { printf '\n=== %s === (%ds)\n' "$*" "$SECONDS"; }
-
-step "packages"
-tools/install-deps.sh
 
 for preset in release clang native clang-native packager-flags debug; do
   step "build and test: $preset"
