@@ -25,6 +25,18 @@ install(TARGETS vesk EXPORT veskTargets
 install(FILES ${PROJECT_SOURCE_DIR}/include/vesk.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
 
+# The stand-in host, and libvesk.so.1's RUNPATH to it; $ORIGIN-relative, so
+# the installed tree can move.
+if(NOT VESK_HOST_LIBRARY_DIR)
+  install(TARGETS vok ku LIBRARY DESTINATION ${VESK_STANDIN_DIR} COMPONENT Standin)
+  set_target_properties(vesk PROPERTIES INSTALL_RPATH "$ORIGIN/vesk/standin")
+  # libvok.so needs libku.so, its neighbour.
+  set_target_properties(vok PROPERTIES INSTALL_RPATH "$ORIGIN")
+  foreach(target vesk vok)
+    target_link_options(${target} PRIVATE -Wl,--enable-new-dtags)
+  endforeach()
+endif()
+
 # CMake package: find_package(vesk CONFIG REQUIRED) gives vesk::vesk.
 install(EXPORT veskTargets NAMESPACE vesk:: FILE veskTargets.cmake
   DESTINATION ${VESK_CMAKE_DIR} COMPONENT Development)
@@ -36,33 +48,23 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/veskConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/veskConfig.cmake ${PROJECT_BINARY_DIR}/veskConfigVersion.cmake
   DESTINATION ${VESK_CMAKE_DIR} COMPONENT Development)
 
-# pkg-config: with the system prefix /usr (a distribution's packages) plain
-# absolute paths, which pkg-config leaves out of the flags; with any other
-# prefix relocatable, the prefix found from the file's own place.
+# pkg-config, relocatable: the prefix is found from the file's own place.
+file(RELATIVE_PATH VESK_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" VESK_PC_TO_PREFIX "${VESK_PC_TO_PREFIX}")
+# With the system prefix /usr (a distribution's packages) plain absolute
+# paths, which pkg-config leaves out of the flags.
 if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
   set(VESK_PC_PREFIX /usr)
 else()
-  file(RELATIVE_PATH VESK_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-  string(REGEX REPLACE "/$" "" VESK_PC_TO_PREFIX "${VESK_PC_TO_PREFIX}")
   set(VESK_PC_PREFIX "\${pcfiledir}/${VESK_PC_TO_PREFIX}")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vesk.pc.in ${PROJECT_BINARY_DIR}/vesk.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vesk.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
 
-# RUNPATHs, not RPATHs, $ORIGIN-relative: the installed tree can move.
-file(RELATIVE_PATH VESK_BIN_TO_LIB /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})
-if(NOT VESK_HOST_LIBRARY_DIR)
-  install(TARGETS vok ku LIBRARY DESTINATION ${VESK_STANDIN_DIR} COMPONENT Standin)
-  set_target_properties(vesk PROPERTIES INSTALL_RPATH "$ORIGIN/vesk/standin")
-  # libvok.so needs libku.so, its neighbour.
-  set_target_properties(vok PROPERTIES INSTALL_RPATH "$ORIGIN")
-  foreach(target vesk vok)
-    target_link_options(${target} PRIVATE -Wl,--enable-new-dtags)
-  endforeach()
-endif()
-
 if(TARGET vesk_cli)
+  # RUNPATH, not RPATH: $ORIGIN-relative, so the installed tree can move.
+  file(RELATIVE_PATH VESK_BIN_TO_LIB /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})
   # The tool inspects the stand-in's call log, so it links the stand-in itself.
   set(VESK_TOOL_RUNPATH "$ORIGIN/${VESK_BIN_TO_LIB}" "$ORIGIN/${VESK_BIN_TO_LIB}/vesk/standin")
   if(VESK_HOST_LIBRARY_DIR)
