@@ -1,15 +1,18 @@
 # Install layout and packages.
 #
 #   lib/libvesk.so.1.0.0, libvesk.so.1      runtime      (package libvesk1)
+#   lib/vesk/standin/libvok.so, libku.so    stand-in     (package vesk-standin-host)
 #   lib/libvesk.so, include/vesk.h,         development  (package libvesk-dev)
 #     lib/cmake/vesk/, lib/pkgconfig/vesk.pc
 #   bin/vesk, share/man/man1/vesk.1.gz,     tool         (package vesk-tools)
-#     lib/vesk/standin/libvok.so, libku.so
 #
-# libvesk.so.1 names libvok.so and libku.so as needed libraries: in the host
-# process they are the host's own, already loaded.  The stand-in host that the
-# tool carries lives in a private directory, found only through the tool's
-# RUNPATH, never on the default library path.  libvesk.so has no RUNPATH.
+# libvesk.so.1 names libvok.so and libku.so as needed libraries.  In the host
+# process they are the host's own: loaded before vesk, they are matched by name
+# and nothing is searched.  Outside the host they are found through
+# libvesk.so.1's RUNPATH, $ORIGIN/vesk/standin, a private directory that only
+# vesk's own lookups see (never the default library path), so a program, the
+# linker and ctypes need nothing but libvesk.  With VESK_HOST_LIBRARY_DIR (a
+# build against the real host libraries) libvesk.so.1 has no RUNPATH.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -21,6 +24,18 @@ install(TARGETS vesk EXPORT veskTargets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/vesk.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
+
+# The stand-in host, and libvesk.so.1's RUNPATH to it; $ORIGIN-relative, so
+# the installed tree can move.
+if(NOT VESK_HOST_LIBRARY_DIR)
+  install(TARGETS vok ku LIBRARY DESTINATION ${VESK_STANDIN_DIR} COMPONENT Standin)
+  set_target_properties(vesk PROPERTIES INSTALL_RPATH "$ORIGIN/vesk/standin")
+  # libvok.so needs libku.so, its neighbour.
+  set_target_properties(vok PROPERTIES INSTALL_RPATH "$ORIGIN")
+  foreach(target vesk vok)
+    target_link_options(${target} PRIVATE -Wl,--enable-new-dtags)
+  endforeach()
+endif()
 
 # CMake package: find_package(vesk CONFIG REQUIRED) gives vesk::vesk.
 install(EXPORT veskTargets NAMESPACE vesk:: FILE veskTargets.cmake
@@ -36,6 +51,13 @@ install(FILES ${PROJECT_BINARY_DIR}/veskConfig.cmake ${PROJECT_BINARY_DIR}/veskC
 # pkg-config, relocatable: the prefix is found from the file's own place.
 file(RELATIVE_PATH VESK_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" VESK_PC_TO_PREFIX "${VESK_PC_TO_PREFIX}")
+# With the system prefix /usr (a distribution's packages) plain absolute
+# paths, which pkg-config leaves out of the flags.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(VESK_PC_PREFIX /usr)
+else()
+  set(VESK_PC_PREFIX "\${pcfiledir}/${VESK_PC_TO_PREFIX}")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vesk.pc.in ${PROJECT_BINARY_DIR}/vesk.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vesk.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
@@ -43,10 +65,10 @@ install(FILES ${PROJECT_BINARY_DIR}/vesk.pc
 if(TARGET vesk_cli)
   # RUNPATH, not RPATH: $ORIGIN-relative, so the installed tree can move.
   file(RELATIVE_PATH VESK_BIN_TO_LIB /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})
-  set(VESK_TOOL_RUNPATH "$ORIGIN/${VESK_BIN_TO_LIB}")
-  if(TARGET vok AND TARGET ku)
-    list(APPEND VESK_TOOL_RUNPATH "$ORIGIN/${VESK_BIN_TO_LIB}/vesk/standin")
-    install(TARGETS vok ku LIBRARY DESTINATION ${VESK_STANDIN_DIR} COMPONENT Tools NAMELINK_SKIP)
+  # The tool inspects the stand-in's call log, so it links the stand-in itself.
+  set(VESK_TOOL_RUNPATH "$ORIGIN/${VESK_BIN_TO_LIB}" "$ORIGIN/${VESK_BIN_TO_LIB}/vesk/standin")
+  if(VESK_HOST_LIBRARY_DIR)
+    install(TARGETS vok ku LIBRARY DESTINATION ${VESK_STANDIN_DIR} COMPONENT Tools)
   endif()
   set_target_properties(vesk_cli PROPERTIES INSTALL_RPATH "${VESK_TOOL_RUNPATH}")
   target_link_options(vesk_cli PRIVATE -Wl,--enable-new-dtags)

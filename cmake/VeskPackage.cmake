@@ -1,15 +1,24 @@
 # Debian packages through CPack: cpack -G DEB in the build directory.
 #
-#   libvesk1    the shared library.  Depends on libc6 only (libm is part of
-#               it).  libvesk.so.1 also names libvok.so and libku.so, but they
-#               are not package dependencies: they belong to the host
-#               application, whose process has them loaded before it loads
-#               vesk, and no Debian package provides them.
-#   libvesk-dev the header, the libvesk.so link, the CMake and pkg-config files.
-#   vesk-tools  the vesk tool, its man page, and the stand-in host in the
-#               tool's private directory.
+#   libvesk1          the shared library.  Depends on libc6 only (libm is part
+#                     of it) and recommends vesk-standin-host: libvesk.so.1
+#                     names libvok.so and libku.so, which in the host
+#                     application's process are the host's own, already loaded;
+#                     anywhere else its RUNPATH finds the stand-in.
+#   vesk-standin-host the stand-in host, libvok.so and libku.so, in the private
+#                     directory lib/<triplet>/vesk/standin, never on the
+#                     default library path.  Not needed inside the host.
+#   libvesk-dev       the header, the libvesk.so link, the CMake and pkg-config
+#                     files; depends on both above, since linking libvesk.so
+#                     needs the libraries it names.
+#   vesk-tools        the vesk tool and its man page.
+#   *-dbgsym          the debugging symbols, split from the stripped binaries.
 #
-# Configure with -DCMAKE_INSTALL_PREFIX=/usr for Debian's multiarch layout.
+# Configure with -DCMAKE_INSTALL_PREFIX=/usr (Debian's multiarch layout) and
+# -DCMAKE_BUILD_TYPE=RelWithDebInfo (the symbols for the -dbgsym packages).
+# Each package carries the copyright file and the changelog; libvesk1 has a
+# symbols file and an ldconfig trigger.  cmake/VeskDebFinish.cmake sets the
+# Multi-Arch fields after CPack.
 set(CPACK_PACKAGE_NAME vesk)
 set(CPACK_PACKAGE_VENDOR "vesk maintainers")
 set(CPACK_PACKAGE_CONTACT "vesk maintainers <maintainers@users.noreply.c-seed-c9a42de4.example>")
@@ -17,11 +26,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL Runtime Development Tools)
+set(CPACK_COMPONENTS_ALL Runtime Standin Development Tools)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SOURCE vesk)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libvesk1)
+set(CPACK_DEBIAN_STANDIN_PACKAGE_NAME vesk-standin-host)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libvesk-dev)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME vesk-tools)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
@@ -32,33 +44,82 @@ Twelve scalar functions (exp, log, pow, sqrt, sin, cos, sincos, atan, abs,
 floor, mod, pi) whose every result is fixed bit for bit, and a bridge that
 raises host diagnostics through the host application's native API.
 .
-The library needs the host's libvok.so and libku.so, which the host
-application's process provides; no package does.")
-set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "bit-exact scalar elementary functions on binary64 (development files)
-The C header, the CMake package (vesk::vesk) and the pkg-config file (vesk).")
+The library names the host's libvok.so and libku.so as needed libraries.  In
+the host application's process they are the host's own; elsewhere the library
+finds the stand-in host of vesk-standin-host.")
+set(CPACK_DEBIAN_STANDIN_DESCRIPTION "stand-in host libraries for vesk outside its host application
+A libvok.so and a libku.so that record the host calls of vesk's diagnostics
+bridge, so that programs, tools and tests use libvesk1 outside the host
+application.  They live in a private directory that only libvesk1 looks in,
+never on the default library path, and are never used in the host's process.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "bit-exact scalar elementary functions on binary64 - development files
+The C header, the CMake package (vesk::vesk) and the pkg-config file (vesk)
+of libvesk1.")
 set(CPACK_DEBIAN_TOOLS_DESCRIPTION "command-line tool for the vesk library
 Evaluates vesk's functions on any binary64 input, one call or whole tables,
 also beside the C library's results with the distance in ulps.")
 
-# dpkg-shlibdeps finds the C and C++ runtime dependencies.  The libraries
-# this build makes (libvesk, the stand-in host) are searched in the build tree
-# as private libraries, so they add no dependency of their own: libvesk1 comes
-# from the explicit dependency below, and libvok/libku from the host process.
+# dpkg-shlibdeps finds the C runtime dependency.  The libraries this build
+# makes (libvesk, the stand-in host) are searched in the build tree as private
+# libraries, so they add no dependency of their own: the dependencies among
+# these packages are the explicit ones below.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/src)
-if(TARGET vok)
-  get_target_property(VESK_STANDIN_BUILD_DIR vok BINARY_DIR)
-  list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${VESK_STANDIN_BUILD_DIR})
-endif()
+get_target_property(VESK_STANDIN_BUILD_DIR vok BINARY_DIR)
+list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${VESK_STANDIN_BUILD_DIR})
 if(VESK_HOST_LIBRARY_DIR)
   list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${VESK_HOST_LIBRARY_DIR})
 endif()
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libvesk1 (= ${PROJECT_VERSION})")
-set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libvesk1 (= ${PROJECT_VERSION})")
+set(VESK_SAME "(= ${PROJECT_VERSION})")
+if(VESK_HOST_LIBRARY_DIR)
+  # Built against the real host: no stand-in package (the tool carries its own).
+  set(CPACK_COMPONENTS_ALL Runtime Development Tools)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libvesk1 ${VESK_SAME}")
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libvesk1 ${VESK_SAME}")
+else()
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "vesk-standin-host ${VESK_SAME}")
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libvesk1 ${VESK_SAME}, vesk-standin-host ${VESK_SAME}")
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libvesk1 ${VESK_SAME}, vesk-standin-host ${VESK_SAME}")
+endif()
+
+# A shlibs and a symbols file, so that packages built against libvesk1 get
+# their dependency, and the ldconfig trigger for the library's SONAME link.
+# (Written here, not generated by CPack, which would look for a versioned
+# SONAME in the stand-in's libraries too.)
+set(VESK_DEB_CONTROL ${PROJECT_BINARY_DIR}/deb-control)
+file(MAKE_DIRECTORY ${VESK_DEB_CONTROL})
+file(WRITE ${VESK_DEB_CONTROL}/shlibs "libvesk ${PROJECT_VERSION_MAJOR} libvesk1 (>= ${PROJECT_VERSION})\n")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/libvesk1.symbols ${VESK_DEB_CONTROL}/symbols COPYONLY)
+file(WRITE ${VESK_DEB_CONTROL}/triggers "activate-noawait ldconfig\n")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
+  ${VESK_DEB_CONTROL}/shlibs ${VESK_DEB_CONTROL}/symbols ${VESK_DEB_CONTROL}/triggers)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
-# A shlibs file, so that packages built against libvesk1 get their dependency.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+
+# Stripped binaries; their symbols go to the -dbgsym packages.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_DEBIAN_DEVELOPMENT_DEBUGINFO_PACKAGE OFF)
+
+# The copyright file and the changelog (Debian's format, compressed without a
+# time stamp) in every package's documentation directory.  Component-only
+# installs: a plain cmake --install leaves them out.
+find_program(VESK_GZIP gzip)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.Debian.in ${VESK_DEB_CONTROL}/changelog @ONLY)
+if(VESK_GZIP)
+  execute_process(COMMAND ${VESK_GZIP} -9 -n -f ${VESK_DEB_CONTROL}/changelog RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip ${VESK_DEB_CONTROL}/changelog failed")
+  endif()
+  foreach(component IN LISTS CPACK_COMPONENTS_ALL)
+    string(TOUPPER ${component} upper)
+    install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright ${VESK_DEB_CONTROL}/changelog.gz
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME}
+      COMPONENT ${component} EXCLUDE_FROM_ALL)
+  endforeach()
+endif()
+
+# Multi-Arch, which CPack does not write, set on the finished packages.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/VeskDebFinish.cmake)
+set(CPACK_VESK_MULTIARCH "libvesk1=same;vesk-standin-host=same;libvesk-dev=same;vesk-tools=foreign;libvesk1-dbgsym=same;vesk-standin-host-dbgsym=same")
 
 # A cross build packages for its target: Debian's name of the target
 # architecture, not the build machine's (which is CPack's default).

@@ -11,6 +11,8 @@
 # Usage: tools/check.sh   (FUZZ_SECONDS=N for the fuzzing run, default 30)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The packages every step needs, those missing only.
+tools/install-deps.sh
 
 step() { printf '\n=== %s === (%ds)\n' "$*" "$SECONDS"; }
 
@@ -46,9 +48,8 @@ step "installed package: C and C++ consumers"
 examples/run-consumers.sh build/release
 
 step "Debian packages"
-cmake -S . -B build/pkg -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DVESK_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B build/pkg -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DVESK_BUILD_TESTS=OFF >/dev/null
 cmake --build build/pkg
-(cd build/pkg && cpack >/dev/null)
 cmake/check-deb.sh build/pkg
 
 step "all checks passed"
