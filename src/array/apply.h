@@ -34,15 +34,19 @@ inline void store_partial(double* r, D v, size_t m) {
   for (size_t j = 0; j < m; ++j) r[j] = v[j];
 }
 
+// The rare lanes replaced, out of line and by value, so that the common path
+// keeps its vectors in registers.
 template <class D, class Kernel>
-[[gnu::noinline]] void fix_rare(unsigned rare, D x, D* out) {
+[[gnu::noinline]] D fix_rare(unsigned rare, D x, D out) {
   for (int j = 0; j < lane_count<D>; ++j)
-    if (rare & (1u << j)) (*out)[j] = Kernel::scalar(x[j]);
+    if (rare & (1u << j)) out[j] = Kernel::scalar(x[j]);
+  return out;
 }
 template <class D, class Kernel>
-[[gnu::noinline]] void fix_rare(unsigned rare, D x, D y, D* out) {
+[[gnu::noinline]] D fix_rare(unsigned rare, D x, D y, D out) {
   for (int j = 0; j < lane_count<D>; ++j)
-    if (rare & (1u << j)) (*out)[j] = Kernel::scalar(x[j], y[j]);
+    if (rare & (1u << j)) out[j] = Kernel::scalar(x[j], y[j]);
+  return out;
 }
 template <class D, class Kernel>
 [[gnu::noinline]] void fix_rare_sincos(unsigned rare, D x, D* s, D* c) {
@@ -56,9 +60,11 @@ template <class D, class Kernel>
 }
 
 template <class D, class Kernel>
-inline void unary_vector(D v, D* out, unsigned valid) {
-  const unsigned rare = Kernel()(v, out) & valid;
-  if (rare != 0) [[unlikely]] fix_rare<D, Kernel>(rare, v, out);
+inline D unary_vector(D v, unsigned valid) {
+  D out;
+  const unsigned rare = Kernel()(v, &out) & valid;
+  if (rare != 0) [[unlikely]] out = fix_rare<D, Kernel>(rare, v, out);
+  return out;
 }
 
 template <class D, class Kernel>
@@ -66,21 +72,19 @@ void map_unary(const double* x, double* r, size_t n) {
   constexpr size_t N = lane_count<D>;
   size_t i = 0;
   for (; i + N <= n; i += N) {
-    D out;
-    unary_vector<D, Kernel>(load<D>(x + i), &out, (1u << N) - 1);
-    store<D>(r + i, out);
+    store<D>(r + i, unary_vector<D, Kernel>(load<D>(x + i), (1u << N) - 1));
   }
   if (const size_t m = n - i; m != 0) {
-    D out;
-    unary_vector<D, Kernel>(load_partial<D>(x + i, m), &out, (1u << m) - 1);
-    store_partial<D>(r + i, out, m);
+    store_partial<D>(r + i, unary_vector<D, Kernel>(load_partial<D>(x + i, m), (1u << m) - 1), m);
   }
 }
 
 template <class D, class Kernel>
-inline void binary_vector(D u, D v, D* out, unsigned valid) {
-  const unsigned rare = Kernel()(u, v, out) & valid;
-  if (rare != 0) [[unlikely]] fix_rare<D, Kernel>(rare, u, v, out);
+inline D binary_vector(D u, D v, unsigned valid) {
+  D out;
+  const unsigned rare = Kernel()(u, v, &out) & valid;
+  if (rare != 0) [[unlikely]] out = fix_rare<D, Kernel>(rare, u, v, out);
+  return out;
 }
 
 template <class D, class Kernel>
@@ -88,14 +92,10 @@ void map_binary(const double* x, const double* y, double* r, size_t n) {
   constexpr size_t N = lane_count<D>;
   size_t i = 0;
   for (; i + N <= n; i += N) {
-    D out;
-    binary_vector<D, Kernel>(load<D>(x + i), load<D>(y + i), &out, (1u << N) - 1);
-    store<D>(r + i, out);
+    store<D>(r + i, binary_vector<D, Kernel>(load<D>(x + i), load<D>(y + i), (1u << N) - 1));
   }
   if (const size_t m = n - i; m != 0) {
-    D out;
-    binary_vector<D, Kernel>(load_partial<D>(x + i, m), load_partial<D>(y + i, m), &out, (1u << m) - 1);
-    store_partial<D>(r + i, out, m);
+    store_partial<D>(r + i, binary_vector<D, Kernel>(load_partial<D>(x + i, m), load_partial<D>(y + i, m), (1u << m) - 1), m);
   }
 }
 

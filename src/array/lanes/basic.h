@@ -26,8 +26,35 @@ inline unsigned abs(D x, D* out) {
 // the scalar routine's value: trunc x is the integer its conversion gives,
 // and the correction subtracts 1 or +0, so -1 < x < 0 gives -0.0 - 1 = -1 and
 // 0 < x < 1 gives +0.0.  Zeros, |x| >= 2^52, infinities and NaNs: x itself.
+//
+// With SSE4.1 (every AVX2 processor) the rounding instruction gives the same
+// values (floor is a single value for each x, and the instruction keeps the
+// sign of a zero), and a NaN, which the instruction would make quiet, is
+// kept as x.
 template <class D>
 inline unsigned floor(D x, D* out) {
+#if defined(__AVX__)
+  if constexpr (lane_count<D> == 4) {
+    __m256d v;
+    std::memcpy(&v, &x, sizeof v);
+    v = _mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    D f;
+    std::memcpy(&f, &v, sizeof f);
+    *out = select<D>(x == x, f, x);
+    return 0;
+  }
+#endif
+#if defined(__SSE4_1__)
+  if constexpr (lane_count<D> == 2) {
+    __m128d v;
+    std::memcpy(&v, &x, sizeof v);
+    v = _mm_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    D f;
+    std::memcpy(&f, &v, sizeof f);
+    *out = select<D>(x == x, f, x);
+    return 0;
+  }
+#endif
   const D two52 = splat_bits<D>(0x4330000000000000u);  // 2^52
   const D one = splat<D>(1.0);
   const D zero = splat<D>(0.0);

@@ -77,10 +77,27 @@ template <class D> inline D select(I_of<D> mask, D a, D b) {
 }
 template <class V> inline V select_int(V mask, V a, V b) { return (a & mask) | (b & ~mask); }
 
-// Bit i set where lane i of mask is set.
+// Bit i set where lane i of mask is set: the lanes made all ones or zero by
+// one comparison, then their sign bits in one instruction (movmskpd) where
+// there is one.
 template <class V> inline unsigned lane_bits(V mask) {
+  const auto set = mask != 0;
+#if defined(__AVX__)
+  if constexpr (sizeof(V) == 32) {
+    __m256d m;
+    std::memcpy(&m, &set, sizeof m);
+    return static_cast<unsigned>(_mm256_movemask_pd(m));
+  }
+#endif
+#if defined(__SSE2__)
+  if constexpr (sizeof(V) == 16) {
+    __m128d m;
+    std::memcpy(&m, &set, sizeof m);
+    return static_cast<unsigned>(_mm_movemask_pd(m));
+  }
+#endif
   unsigned r = 0;
-  for (int i = 0; i < static_cast<int>(sizeof(V) / 8); ++i) r |= static_cast<unsigned>(mask[i] != 0) << i;
+  for (int i = 0; i < static_cast<int>(sizeof(V) / 8); ++i) r |= static_cast<unsigned>(set[i] != 0) << i;
   return r;
 }
 
