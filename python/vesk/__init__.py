@@ -59,7 +59,7 @@ def _ptr(a):
 
 
 def _input(a):
-    return np.ascontiguousarray(a, dtype=np.float64)
+    return np.asarray(a, dtype=np.float64, order="C")
 
 
 def _output(out, shape, name):
@@ -103,8 +103,8 @@ def _binary(name, pyname):
 
     def f(x, y, out=None):
         a, b = np.broadcast_arrays(_input(x), _input(y))
-        a = np.ascontiguousarray(a)
-        b = np.ascontiguousarray(b)
+        a = np.asarray(a, order="C")
+        b = np.asarray(b, order="C")
         r = _output(out, a.shape, pyname)
         if not _overlap_is_exact(a, r):
             a = a.copy()
