@@ -63,7 +63,7 @@ inline unsigned floor(D x, D* out) {
   t = t - select<D>(t > a, one, zero);
   t = from_bits<D>(bits(t) | (bits(x) & 0x8000000000000000u));
   const D f = t - select<D>(x < t, one, zero);
-  *out = select<D>((a < two52) & (x != zero), f, x);
+  *out = select<D>(both<D>(a < two52, x != zero), f, x);
   return 0;
 }
 
