@@ -62,6 +62,28 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/vesk.pc.in ${PROJECT_BINARY_DIR}/vesk.p
 install(FILES ${PROJECT_BINARY_DIR}/vesk.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
 
+# The array library, vesk::array (libvesk-array.so.1, include/vesk_array.h,
+# pkg-config vesk-array) and its Python module.  Components of their own, so
+# the Debian packages above keep their contents.
+if(TARGET vesk_array)
+  install(TARGETS vesk_array EXPORT veskTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ArrayRuntime NAMELINK_COMPONENT ArrayDevelopment
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/include/vesk_array.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT ArrayDevelopment)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/vesk-array.pc.in ${PROJECT_BINARY_DIR}/vesk-array.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/vesk-array.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT ArrayDevelopment)
+  # The module finds the library by its path relative to the package.
+  set(VESK_PYTHON_DIR lib/python3/dist-packages CACHE STRING
+      "Installation directory of the Python module vesk, relative to the prefix")
+  file(RELATIVE_PATH VESK_PYTHON_TO_LIB /prefix/${VESK_PYTHON_DIR}/vesk /prefix/${CMAKE_INSTALL_LIBDIR})
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/python/_location.py
+       CONTENT "# Written at configuration: the library's directory relative to this package.\nLIBRARY_DIR = \"${VESK_PYTHON_TO_LIB}\"\n")
+  install(FILES ${PROJECT_SOURCE_DIR}/python/vesk/__init__.py ${PROJECT_BINARY_DIR}/python/_location.py
+    DESTINATION ${VESK_PYTHON_DIR}/vesk COMPONENT ArrayPython)
+endif()
+
 if(TARGET vesk_cli)
   # RUNPATH, not RPATH: $ORIGIN-relative, so the installed tree can move.
   file(RELATIVE_PATH VESK_BIN_TO_LIB /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})

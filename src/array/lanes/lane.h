@@ -61,8 +61,19 @@ template <class D> inline I_of<D> abs_high_word(D x) {
   return as_signed<D>((bits(x) >> 32) & 0x7FFFFFFFu);
 }
 template <class D> inline I_of<D> low_word(D x) { return as_signed<D>(bits(x) & 0xFFFFFFFFu); }
-// Lanes whose sign bit is set (all ones) or clear (zero).
-template <class D> inline I_of<D> sign_mask(D x) { return as_signed<D>(bits(x)) < 0; }
+// Lanes whose sign bit is set (all ones) or clear (zero).  SSE2 has no 64-bit
+// comparison: there the high word's sign is spread over its 32 bits by an
+// arithmetic shift and copied to the low word.
+template <class D> inline I_of<D> sign_mask(D x) {
+#if defined(__SSE2__) && !defined(__SSE4_2__)
+  if constexpr (sizeof(D) == 16) {
+    typedef int32_t W __attribute__((vector_size(16)));
+    const W w = __builtin_bit_cast(W, x) >> 31;
+    return __builtin_bit_cast(I_of<D>, __builtin_shufflevector(w, w, 1, 1, 3, 3));
+  }
+#endif
+  return as_signed<D>(bits(x)) < 0;
+}
 // The value whose high word is hi (its low 32 bits) and whose low word is lo.
 template <class D> inline D from_words(I_of<D> hi, I_of<D> lo) {
   const U_of<D> h = as_unsigned<D>(hi) << 32;
@@ -77,8 +88,36 @@ template <class D> inline D select(I_of<D> mask, D a, D b) {
 }
 template <class V> inline V select_int(V mask, V a, V b) { return (a & mask) | (b & ~mask); }
 
-// Bit i set where lane i of mask is set.
+// Bit i set where lane i of mask is set: the lanes made all ones or zero by
+// one comparison, then their sign bits in one instruction (movmskpd) where
+// there is one.
 template <class V> inline unsigned lane_bits(V mask) {
+#if defined(__AVX__)
+  if constexpr (sizeof(V) == 32) {
+    const auto set = mask != 0;
+    __m256d m;
+    std::memcpy(&m, &set, sizeof m);
+    return static_cast<unsigned>(_mm256_movemask_pd(m));
+  }
+#endif
+#if defined(__SSE4_1__)
+  if constexpr (sizeof(V) == 16) {
+    const auto set = mask != 0;
+    __m128d m;
+    std::memcpy(&m, &set, sizeof m);
+    return static_cast<unsigned>(_mm_movemask_pd(m));
+  }
+#elif defined(__SSE2__)
+  // No 64-bit comparison in SSE2: a lane is zero where both its 32-bit
+  // halves are.
+  if constexpr (sizeof(V) == 16) {
+    __m128i v;
+    std::memcpy(&v, &mask, sizeof v);
+    __m128i zero = _mm_cmpeq_epi32(v, _mm_setzero_si128());
+    zero = _mm_and_si128(zero, _mm_shuffle_epi32(zero, _MM_SHUFFLE(2, 3, 0, 1)));
+    return ~static_cast<unsigned>(_mm_movemask_pd(_mm_castsi128_pd(zero))) & 3u;
+  }
+#endif
   unsigned r = 0;
   for (int i = 0; i < static_cast<int>(sizeof(V) / 8); ++i) r |= static_cast<unsigned>(mask[i] != 0) << i;
   return r;
@@ -116,6 +155,23 @@ template <class D> inline I_of<D> trunc_to_int(D x) {
   }
 #endif
   return __builtin_convertvector(x, I_of<D>);
+}
+
+}  // namespace vesk::lanes
+
+// ---------------------------------------------------------------------------
+// Added for the array frame's kernels (abs, floor, sqrt, mod).
+
+namespace vesk::lanes {
+
+// Masks (all ones or zero per lane) combined.  Through the unsigned lanes:
+// GCC 12 rebuilds the signed AND of two comparisons lane by lane in scalar
+// registers when SSE2 has no 64-bit comparison.
+template <class D> inline I_of<D> both(I_of<D> a, I_of<D> b) {
+  return as_signed<D>(as_unsigned<D>(a) & as_unsigned<D>(b));
+}
+template <class D> inline I_of<D> either(I_of<D> a, I_of<D> b) {
+  return as_signed<D>(as_unsigned<D>(a) | as_unsigned<D>(b));
 }
 
 }  // namespace vesk::lanes

@@ -1,0 +1,324 @@
+// vesk_array_bench: the array functions at each level next to the scalar
+// exports, glibc's scalar libm, glibc's libmvec and SLEEF (AVX2), in one run.
+//
+//   vesk_array_bench [--icount-file=FILE] [--repetitions=N]
+//       times every row at n = 4096 (the arrays drawn in turn from 131,072
+//       distinct inputs), n = 4096 repeated (one array of 4096 again and
+//       again) and n = 10^6, and prints ns per element and the ratios, with
+//       instructions per element from FILE when given;
+//   vesk_array_bench --icount
+//       runs one pass of n = 4096 per row and peer between callgrind client
+//       requests, for `valgrind --tool=callgrind` (bench/array/run.sh does it).
+#include <dlfcn.h>
+#include <valgrind/callgrind.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "array/levels.h"
+#include "peers.h"
+
+namespace {
+
+using Run = std::function<void(const double* x, const double* y, double* r, double* r2, size_t n)>;
+
+struct Peer {
+  std::string name;
+  Run run;  // empty: not available here
+};
+
+struct Row {
+  std::string name, range;
+  std::vector<double> x, y;  // 10^6 inputs each (y empty for one argument)
+  std::vector<Peer> peers;
+};
+
+constexpr size_t kBig = 1000000, kSmall = 4096, kDistinct = 131072;
+
+// The column order of the tables.
+const char* const kColumns[] = {"avx2", "sse2", "scalar loop", "vesk export", "glibc", "libmvec", "SLEEF", "plain AVX2"};
+constexpr int kNColumns = 8;
+
+std::vector<double> uniform(uint64_t seed, double lo, double hi, size_t n = kBig) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> d(lo, hi);
+  std::vector<double> v(n);
+  for (auto& x : v) x = d(rng);
+  return v;
+}
+std::vector<double> log_uniform(uint64_t seed, double lo10, double hi10) {
+  auto v = uniform(seed, lo10, hi10);
+  for (auto& x : v) x = std::pow(10.0, x);
+  return v;
+}
+
+bool has_avx2() { return __builtin_cpu_supports("avx2"); }
+
+// The scalar exports of libvesk.so, by name.
+void* vesk_export(const char* name) {
+  static void* lib = dlopen(VESK_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+  if (lib == nullptr) {
+    std::fprintf(stderr, "cannot load %s: %s\n", VESK_LIBRARY_PATH, dlerror());
+    std::exit(2);
+  }
+  return dlsym(lib, name);
+}
+
+using U = double (*)(double);
+using B = double (*)(double, double);
+using SC = void (*)(double, double*, double*);
+
+Run loop_of(U f) {
+  return [f](const double* x, const double*, double* r, double*, size_t n) {
+    for (size_t i = 0; i < n; ++i) r[i] = f(x[i]);
+  };
+}
+Run loop_of(B f) {
+  return [f](const double* x, const double* y, double* r, double*, size_t n) {
+    for (size_t i = 0; i < n; ++i) r[i] = f(x[i], y[i]);
+  };
+}
+Run loop_of(SC f) {
+  return [f](const double* x, const double*, double* s, double* c, size_t n) {
+    for (size_t i = 0; i < n; ++i) f(x[i], s + i, c + i);
+  };
+}
+Run avx(array_bench::Loop1 f) {
+  if (!has_avx2() || f == nullptr) return {};
+  return [f](const double* x, const double*, double* r, double*, size_t n) { f(x, r, n); };
+}
+Run avx(array_bench::Loop2 f) {
+  if (!has_avx2() || f == nullptr) return {};
+  return [f](const double* x, const double* y, double* r, double*, size_t n) { f(x, y, r, n); };
+}
+Run avx(array_bench::LoopSC f) {
+  if (!has_avx2() || f == nullptr) return {};
+  return [f](const double* x, const double*, double* s, double* c, size_t n) { f(x, s, c, n); };
+}
+
+using vesk::array::Level;
+Run level_of(const Level* level, vesk::array::Unary Level::*m) {
+  if (level == nullptr) return {};
+  const auto f = level->*m;
+  return [f](const double* x, const double*, double* r, double*, size_t n) { f(x, r, n); };
+}
+Run level_of(const Level* level, vesk::array::Binary Level::*m) {
+  if (level == nullptr) return {};
+  const auto f = level->*m;
+  return [f](const double* x, const double* y, double* r, double*, size_t n) { f(x, y, r, n); };
+}
+Run level_of(const Level* level, vesk::array::Pair Level::*m) {
+  if (level == nullptr) return {};
+  const auto f = level->*m;
+  return [f](const double* x, const double*, double* s, double* c, size_t n) { f(x, s, c, n); };
+}
+
+void sincos_glibc(double x, double* s, double* c) { ::sincos(x, s, c); }
+
+std::vector<Row> make_rows() {
+  const Level* four = nullptr;
+#if defined(__x86_64__)
+  if (vesk::array::level_supported(vesk::array::kLanes4)) four = &vesk::array::kLanes4;
+#endif
+  const Level* two = &vesk::array::kLanes2;
+  const Level* one = &vesk::array::kScalarLoop;
+  static const array_bench::AvxPeers none{};
+  const auto& p = has_avx2() ? array_bench::avx_peers() : none;
+  const double pi = 3.141592653589793;
+
+  std::vector<Row> rows;
+  const auto unary = [&](const char* name, const char* range, std::vector<double> x, vesk::array::Unary Level::*m,
+                         const char* export_name, U glibc, array_bench::Loop1 mvec, array_bench::Loop1 sleef,
+                         array_bench::Loop1 plain) {
+    const auto e = reinterpret_cast<U>(vesk_export(export_name));
+    rows.push_back({name, range, std::move(x), {},
+                    {{kColumns[0], level_of(four, m)}, {kColumns[1], level_of(two, m)},
+                     {kColumns[2], level_of(one, m)}, {kColumns[3], e ? loop_of(e) : Run()},
+                     {kColumns[4], loop_of(glibc)}, {kColumns[5], avx(mvec)}, {kColumns[6], avx(sleef)},
+                     {kColumns[7], avx(plain)}}});
+  };
+  const auto binary = [&](const char* name, const char* range, std::vector<double> x, std::vector<double> y,
+                          vesk::array::Binary Level::*m, const char* export_name, B glibc, array_bench::Loop2 mvec,
+                          array_bench::Loop2 sleef) {
+    const auto e = reinterpret_cast<B>(vesk_export(export_name));
+    rows.push_back({name, range, std::move(x), std::move(y),
+                    {{kColumns[0], level_of(four, m)}, {kColumns[1], level_of(two, m)},
+                     {kColumns[2], level_of(one, m)}, {kColumns[3], e ? loop_of(e) : Run()},
+                     {kColumns[4], loop_of(glibc)}, {kColumns[5], avx(mvec)}, {kColumns[6], avx(sleef)},
+                     {kColumns[7], Run()}}});
+  };
+  unary("exp", "[-700, 700]", uniform(1, -700, 700), &Level::exp, "vesk_scalar_Exp", ::exp, p.mvec_exp,
+        p.sleef_exp, nullptr);
+  unary("log", "log-uniform [1e-300, 1e300]", log_uniform(3, -300, 300), &Level::log, "vesk_scalar_Log", ::log,
+        p.mvec_log, p.sleef_log, nullptr);
+  binary("pow", "x [0.1, 10], y [-50, 50]", uniform(5, 0.1, 10), uniform(6, -50, 50), &Level::power,
+         "vesk_scalar_Power", ::pow, p.mvec_pow, p.sleef_pow);
+  unary("sin", "[-pi, pi]", uniform(8, -pi, pi), &Level::sin, "vesk_scalar_Sin", ::sin, p.mvec_sin, p.sleef_sin,
+        nullptr);
+  unary("cos", "[-pi, pi]", uniform(8, -pi, pi), &Level::cos, "vesk_scalar_Cos", ::cos, p.mvec_cos, p.sleef_cos,
+        nullptr);
+  {
+    const auto e = reinterpret_cast<SC>(vesk_export("vesk_scalar_SinCos"));
+    rows.push_back({"sincos", "[-pi, pi]", uniform(8, -pi, pi), {},
+                    {{kColumns[0], level_of(four, &Level::sincos)}, {kColumns[1], level_of(two, &Level::sincos)},
+                     {kColumns[2], level_of(one, &Level::sincos)}, {kColumns[3], e ? loop_of(e) : Run()},
+                     {kColumns[4], loop_of(&sincos_glibc)}, {kColumns[5], avx(p.mvec_sincos)},
+                     {kColumns[6], avx(p.sleef_sincos)}, {kColumns[7], Run()}}});
+  }
+  unary("atan", "[-10, 10]", uniform(11, -10, 10), &Level::atan, "vesk_scalar_Atan", ::atan, p.mvec_atan,
+        p.sleef_atan, nullptr);
+  unary("sqrt", "[0, 1e6]", uniform(13, 0, 1e6), &Level::sqrt, "vesk_scalar_Sqrt", ::sqrt, nullptr, p.sleef_sqrt,
+        p.plain_sqrt);
+  unary("abs", "[-1e6, 1e6]", uniform(12, -1e6, 1e6), &Level::abs, "vesk_scalar_Abs", ::fabs, nullptr, p.sleef_abs,
+        p.plain_abs);
+  unary("floor", "[-1e6, 1e6]", uniform(12, -1e6, 1e6), &Level::floor, "vesk_scalar_Floor", ::floor, nullptr,
+        p.sleef_floor, p.plain_floor);
+  binary("mod", "x [1, 1e10], y [0.1, 10]", uniform(14, 1, 1e10), uniform(15, 0.1, 10), &Level::mod,
+         "vesk_scalar_Mod", ::fmod, nullptr, p.sleef_mod);
+  return rows;
+}
+
+// The three configurations: n, and how many inputs the arrays are drawn from.
+struct Config {
+  const char* name;
+  size_t n, pool;
+};
+const Config kConfigs[] = {{"n = 4096", kSmall, kDistinct}, {"n = 4096 repeated", kSmall, kSmall}, {"n = 10^6", kBig, kBig}};
+
+// Output arrays, sized for the largest n.
+std::vector<double> g_r(kBig), g_r2(kBig);
+
+// ns per element of one measurement: passes over the pool's arrays in turn
+// for at least `budget` seconds.
+double measure(const Row& row, const Peer& peer, const Config& c, double budget) {
+  using clock = std::chrono::steady_clock;
+  const double* y = row.y.empty() ? nullptr : row.y.data();
+  const size_t slices = c.pool / c.n;
+  size_t passes = 0;
+  const auto t0 = clock::now();
+  double elapsed = 0;
+  do {
+    for (int k = 0; k < 8; ++k, ++passes) {
+      const size_t at = (passes % slices) * c.n;
+      peer.run(row.x.data() + at, y ? y + at : nullptr, g_r.data(), g_r2.data(), c.n);
+    }
+    elapsed = std::chrono::duration<double>(clock::now() - t0).count();
+  } while (elapsed < budget);
+  return elapsed * 1e9 / static_cast<double>(passes * c.n);
+}
+
+int count_instructions(const std::vector<Row>& rows) {
+  for (const Row& row : rows)
+    for (const Peer& peer : row.peers) {
+      if (!peer.run) continue;
+      const double* y = row.y.empty() ? nullptr : row.y.data();
+      peer.run(row.x.data(), y, g_r.data(), g_r2.data(), kSmall);  // warm up
+      const std::string label = row.name + "|" + peer.name;
+      CALLGRIND_ZERO_STATS;
+      peer.run(row.x.data() + kSmall, y ? y + kSmall : nullptr, g_r.data(), g_r2.data(), kSmall);
+      CALLGRIND_DUMP_STATS_AT(label.c_str());
+    }
+  return 0;
+}
+
+std::string fmt(double v, int prec = 2) {
+  if (!(v > 0)) return "–";
+  char b[32];
+  std::snprintf(b, sizeof b, "%.*f", prec, v);
+  return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string icount_file;
+  int reps = 5;
+  bool icount = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--icount") == 0) icount = true;
+    else if (std::strncmp(argv[i], "--icount-file=", 14) == 0) icount_file = argv[i] + 14;
+    else if (std::strncmp(argv[i], "--repetitions=", 14) == 0) reps = std::atoi(argv[i] + 14);
+    else {
+      std::fprintf(stderr, "usage: %s [--icount | --icount-file=FILE] [--repetitions=N]\n", argv[0]);
+      return 2;
+    }
+  }
+  const std::vector<Row> rows = make_rows();
+  if (icount) return count_instructions(rows);
+
+  // Instruction counts: "row|peer total" per line (with the label's '|' and
+  // the peer names' spaces as callgrind wrote them).
+  std::map<std::string, double> per_element;
+  if (!icount_file.empty()) {
+    std::ifstream f(icount_file);
+    std::string line;
+    while (std::getline(f, line)) {
+      const size_t sp = line.rfind(' ');
+      if (sp == std::string::npos) continue;
+      per_element[line.substr(0, sp)] = std::stod(line.substr(sp + 1)) / static_cast<double>(kSmall);
+    }
+  }
+
+  // best[config][row][column]: the fastest of the repetitions, which run every
+  // (row, peer, config) once each in a shuffled order.
+  std::vector<std::vector<std::vector<double>>> best(3, std::vector<std::vector<double>>(rows.size(), std::vector<double>(kNColumns, 0)));
+  struct Job {
+    int c;
+    size_t r;
+    int p;
+  };
+  std::vector<Job> jobs;
+  for (int c = 0; c < 3; ++c)
+    for (size_t r = 0; r < rows.size(); ++r)
+      for (int p = 0; p < kNColumns; ++p)
+        if (rows[r].peers[p].run) jobs.push_back({c, r, p});
+  std::mt19937_64 rng(42);
+  for (int rep = 0; rep < reps; ++rep) {
+    std::shuffle(jobs.begin(), jobs.end(), rng);
+    for (const Job& j : jobs) {
+      const double t = measure(rows[j.r], rows[j.r].peers[j.p], kConfigs[j.c], 0.01);
+      double& b = best[j.c][j.r][j.p];
+      if (b == 0 || t < b) b = t;
+    }
+    std::fprintf(stderr, "repetition %d of %d done\n", rep + 1, reps);
+  }
+
+  std::printf("vesk-array, ns per element (fastest of %d repetitions); ratios of times\n", reps);
+  for (int c = 0; c < 3; ++c) {
+    std::printf("\n%s\n\n| function | input |", kConfigs[c].name);
+    for (const char* col : kColumns) std::printf(" %s |", col);
+    std::printf(" export / avx2 | avx2 / SLEEF | avx2 / libmvec | avx2 / plain |");
+    if (c == 0 && !per_element.empty()) std::printf(" instr/elt avx2 | sse2 | export |");
+    std::printf("\n|---|---|");
+    for (int i = 0; i < kNColumns + 4; ++i) std::printf("---|");
+    if (c == 0 && !per_element.empty()) std::printf("---|---|---|");
+    std::printf("\n");
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const auto& b = best[c][r];
+      std::printf("| %s | %s |", rows[r].name.c_str(), rows[r].range.c_str());
+      for (int p = 0; p < kNColumns; ++p) std::printf(" %s |", fmt(b[p]).c_str());
+      const auto ratio = [&](int a, int d) { return b[a] > 0 && b[d] > 0 ? fmt(b[a] / b[d]) : std::string("–"); };
+      std::printf(" %s | %s | %s | %s |", ratio(3, 0).c_str(), ratio(0, 6).c_str(), ratio(0, 5).c_str(),
+                  ratio(0, 7).c_str());
+      if (c == 0 && !per_element.empty()) {
+        for (int p : {0, 1, 3}) {
+          const auto it = per_element.find(rows[r].name + "|" + kColumns[p]);
+          std::printf(" %s |", it == per_element.end() ? "–" : fmt(it->second, 1).c_str());
+        }
+      }
+      std::printf("\n");
+    }
+  }
+  return 0;
+}

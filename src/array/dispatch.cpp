@@ -1,0 +1,89 @@
+// The exports, and the level they run: chosen once, at the first call, from
+// the processor's CPUID and the environment variable VESK_ARRAY_LEVEL.
+//
+// The choice is kept in one pointer.  Threads that make their first calls at
+// the same time may each compute it; they compute the same level, so the
+// stores agree and the pointer only ever goes from null to that level.
+#include <cstdlib>
+#include <cstring>
+
+#include "array/levels.h"
+#include "vesk_array.h"
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+namespace vesk::array {
+
+namespace {
+
+#if defined(__x86_64__)
+// AVX2 needs the instruction set (CPUID leaf 7, EBX bit 5), AVX (leaf 1, ECX
+// bit 28), and an operating system that saves the YMM registers: OSXSAVE (ECX
+// bit 27) and XCR0 bits 1 and 2 set.
+bool has_avx2() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  if ((c & (1u << 27)) == 0 || (c & (1u << 28)) == 0) return false;
+  unsigned lo, hi;
+  __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  if ((lo & 6u) != 6u) return false;
+  if (__get_cpuid_max(0, nullptr) < 7) return false;
+  __cpuid_count(7, 0, a, b, c, d);
+  return (b & (1u << 5)) != 0;
+}
+#endif
+
+const Level* best_level() {
+#if defined(__x86_64__)
+  if (has_avx2()) return &kLanes4;
+#endif
+  return &kLanes2;
+}
+
+const Level* chosen = nullptr;
+
+}  // namespace
+
+bool level_supported(const Level& level) {
+#if defined(__x86_64__)
+  if (&level == &kLanes4) return has_avx2();
+#endif
+  return &level == &kScalarLoop || &level == &kLanes2;
+}
+
+const Level& level_for(const char* request) {
+  const Level* best = best_level();
+  if (request == nullptr) return *best;
+  if (std::strcmp(request, "scalar") == 0) return kScalarLoop;
+  if (std::strcmp(request, "sse2") == 0) return kLanes2;
+  return *best;  // "avx2", or a request this library does not know
+}
+
+const Level& current_level() {
+  const Level* level = __atomic_load_n(&chosen, __ATOMIC_ACQUIRE);
+  if (level == nullptr) [[unlikely]] {
+    level = &level_for(std::getenv("VESK_ARRAY_LEVEL"));
+    __atomic_store_n(&chosen, level, __ATOMIC_RELEASE);
+  }
+  return *level;
+}
+
+}  // namespace vesk::array
+
+using vesk::array::current_level;
+
+extern "C" {
+void vesk_array_Exp(const double* x, double* r, size_t n) { current_level().exp(x, r, n); }
+void vesk_array_Log(const double* x, double* r, size_t n) { current_level().log(x, r, n); }
+void vesk_array_Sqrt(const double* x, double* r, size_t n) { current_level().sqrt(x, r, n); }
+void vesk_array_Sin(const double* x, double* r, size_t n) { current_level().sin(x, r, n); }
+void vesk_array_Cos(const double* x, double* r, size_t n) { current_level().cos(x, r, n); }
+void vesk_array_Atan(const double* x, double* r, size_t n) { current_level().atan(x, r, n); }
+void vesk_array_Abs(const double* x, double* r, size_t n) { current_level().abs(x, r, n); }
+void vesk_array_Floor(const double* x, double* r, size_t n) { current_level().floor(x, r, n); }
+void vesk_array_Power(const double* x, const double* y, double* r, size_t n) { current_level().power(x, y, r, n); }
+void vesk_array_Mod(const double* x, const double* y, double* r, size_t n) { current_level().mod(x, y, r, n); }
+void vesk_array_SinCos(const double* x, double* s, double* c, size_t n) { current_level().sincos(x, s, c, n); }
+}

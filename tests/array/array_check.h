@@ -1,0 +1,54 @@
+// Runs the array functions of one level on arrays of inputs and compares
+// every element with the scalar export, bit for bit; shared by the tests of
+// this directory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "array/levels.h"
+
+namespace vesk_array_test {
+
+using vesk::array::Level;
+
+// The levels this processor runs: the scalar loop, two lanes, and four lanes
+// where AVX2 is present.
+const std::vector<const Level*>& levels();
+
+// The eleven functions by name ("exp", ..., "sincos"), with their scalar
+// exports; arity 1, 2, or 0 for sincos.
+struct Function {
+  const char* name;
+  int arity;
+  vesk::array::Unary Level::*unary;
+  vesk::array::Binary Level::*binary;
+  double (*scalar1)(double);
+  double (*scalar2)(double, double);
+};
+const std::vector<Function>& functions();
+
+enum class Placement { kSeparate, kInPlaceX, kInPlaceY, kSameOutputs };
+
+// One run of f at level on x (and y) of length n = xs.size(): the inputs at
+// element offset `start` of a 64-byte aligned buffer, the results in a
+// separate buffer or in the input's own (kInPlaceX: over x, kInPlaceY: over
+// y; for sincos kInPlaceX puts the sines over x, kInPlaceY the cosines,
+// kSameOutputs both in one array).  Every element is compared with the scalar
+// export and every element around the results must be untouched.  Returns ""
+// when all hold, else a description of the first fault.  results, when not
+// null, receives the results (for sincos the sines, then the cosines).
+std::string run(const Level& level, const Function& f, const std::vector<uint64_t>& xs,
+                const std::vector<uint64_t>& ys, size_t start, Placement placement,
+                std::vector<uint64_t>* results = nullptr);
+
+// Runs f at level over all of xs (and ys) as consecutive arrays of random
+// lengths (1 to 70, now and then up to 5000), random starts and placements.
+// Returns the descriptions of the faults found ("" entries are not kept).
+std::vector<std::string> run_in_pieces(const Level& level, const Function& f, const std::vector<uint64_t>& xs,
+                                       const std::vector<uint64_t>& ys, std::mt19937_64& rng);
+
+}  // namespace vesk_array_test

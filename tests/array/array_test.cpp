@@ -1,0 +1,69 @@
+// The frame of the array functions: lengths from zero up across every vector
+// boundary, raw bit patterns, and the choice of level.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "array/levels.h"
+#include "array_check.h"
+
+namespace {
+
+using vesk::array::Level;
+using vesk_array_test::Function;
+using vesk_array_test::Placement;
+
+// No element, null pointers: nothing is read or written.
+TEST(ArrayFrame, ZeroLengthTouchesNothing) {
+  for (const Level* level : vesk_array_test::levels()) {
+    for (const Function& f : vesk_array_test::functions()) {
+      if (f.arity == 1) (level->*f.unary)(nullptr, nullptr, 0);
+      if (f.arity == 2) (level->*f.binary)(nullptr, nullptr, nullptr, 0);
+    }
+    level->sincos(nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ("", vesk_array_test::run(*level, vesk_array_test::functions()[0], {}, {}, 3, Placement::kSeparate));
+  }
+}
+
+// Every length from 1 to 19 (whole vectors and every tail) at every start
+// within a 64-byte line and every placement, on raw bit patterns of every
+// class: rare and common lanes side by side in one vector.
+TEST(ArrayFrame, EveryLengthStartAndPlacementOnRawPatterns) {
+  std::mt19937_64 rng(16);
+  const uint64_t classes[] = {0x0000000000000000, 0x8000000000000000, 0x0000000000000001, 0x800FFFFFFFFFFFFF,
+                              0x7FF0000000000000, 0xFFF0000000000000, 0x7FF4000000000001, 0xFFF8000000000000,
+                              0x7FEFFFFFFFFFFFFF, 0x4330000000000001, 0xC12E848000000000, 0x3FF0000000000000};
+  const auto draw = [&] {
+    const uint64_t r = rng();
+    return r % 3 == 0 ? classes[r / 3 % 12] : rng();
+  };
+  for (const Level* level : vesk_array_test::levels())
+    for (const Function& f : vesk_array_test::functions())
+      for (size_t n = 1; n <= 19; ++n)
+        for (size_t start = 0; start < 8; ++start)
+          for (int p = 0; p < 4; ++p) {
+            if ((f.arity == 1 && p > 1) || (f.arity == 2 && p > 2)) continue;
+            std::vector<uint64_t> xs(n), ys(f.arity == 2 ? n : 0);
+            for (auto& x : xs) x = draw();
+            for (auto& y : ys) y = draw();
+            EXPECT_EQ("", vesk_array_test::run(*level, f, xs, ys, start, static_cast<Placement>(p)));
+          }
+}
+
+TEST(ArrayFrame, LevelRequests) {
+  const Level& best = vesk::array::level_for(nullptr);
+  EXPECT_TRUE(vesk::array::level_supported(best));
+  EXPECT_EQ(&vesk::array::kScalarLoop, &vesk::array::level_for("scalar"));
+  EXPECT_EQ(&vesk::array::kLanes2, &vesk::array::level_for("sse2"));
+  EXPECT_EQ(&best, &vesk::array::level_for("avx2"));
+  for (const char* other : {"", "AVX2", "avx512", "scalar "}) EXPECT_EQ(&best, &vesk::array::level_for(other)) << other;
+#if defined(__x86_64__)
+  // The best is four lanes exactly where the processor has AVX2.
+  EXPECT_EQ(vesk::array::level_supported(vesk::array::kLanes4), &best == &vesk::array::kLanes4);
+#else
+  EXPECT_EQ(&vesk::array::kLanes2, &best);
+#endif
+  EXPECT_EQ(&vesk::array::current_level(), &vesk::array::current_level());
+}
+
+}  // namespace

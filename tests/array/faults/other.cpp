@@ -1,0 +1,4 @@
+// The faulty library's second object: the same inline function.
+#include "shared.h"
+
+extern "C" __attribute__((visibility("default"))) double vesk_array_Other(double x) { return vesk_faults_twice(x); }

@@ -1,0 +1,114 @@
+// The array form of each scalar export for the force-included header
+// through_array.h (this file itself sees the real exports).
+#include "through_array.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+#include "array_check.h"
+
+namespace vesk_through_array {
+
+namespace {
+
+using vesk_array_test::Function;
+using vesk_array_test::Placement;
+
+// The arguments of the last calls, the neighbours of the next argument in its
+// arrays: finite values beside NaNs, huge arguments beside small ones.
+struct Recent {
+  uint64_t x[64] = {}, y[64] = {};
+  unsigned next = 0;
+  void add(uint64_t a, uint64_t b) {
+    x[next % 64] = a;
+    y[next % 64] = b;
+    ++next;
+  }
+};
+
+// SplitMix64: cheap, and plenty for placing elements.
+struct SplitMix {
+  uint64_t s = 0x5EED0A77A7u;
+  uint64_t operator()() {
+    uint64_t z = (s += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+};
+SplitMix& gen() {
+  static SplitMix r;
+  return r;
+}
+
+const Function& function(const char* name) {
+  for (const Function& f : vesk_array_test::functions())
+    if (std::strcmp(f.name, name) == 0) return f;
+  std::abort();
+}
+
+// The element x (and y) among neighbours, through every level; returns the
+// array's results for it (for sincos: sine, then cosine).
+std::pair<uint64_t, uint64_t> through(const Function& f, uint64_t x, uint64_t y) {
+  static Recent recent[11];
+  Recent& mine = recent[&f - vesk_array_test::functions().data()];
+  mine.add(x, y);
+  static int reported = 0;
+  std::pair<uint64_t, uint64_t> got{};
+  const auto& all = vesk_array_test::levels();
+  for (const auto* level : all) {
+    const size_t n = 1 + gen()() % 11, at = gen()() % n;
+    static std::vector<uint64_t> xs, ys, results;
+    xs.resize(n);
+    ys.resize(f.arity == 2 ? n : 0);
+    for (size_t j = 0; j < n; ++j) {
+      const unsigned k = static_cast<unsigned>(gen()() % 64);
+      xs[j] = j == at ? x : mine.x[k];
+      if (f.arity == 2) ys[j] = j == at ? y : mine.y[k];
+    }
+    // The last level keeps both sincos results (the same-array placement
+    // keeps only the cosines): it gives the values returned.
+    const int placements = f.arity == 1 ? 2 : f.arity == 2 ? 3 : level == all.back() ? 3 : 4;
+    const auto placement = static_cast<Placement>(gen()() % placements);
+    const std::string fault = vesk_array_test::run(*level, f, xs, ys, gen()() % 8, placement, &results);
+    if (!fault.empty()) {
+      // Every fault fails the test; the first few are described.
+      if (++reported <= 20) ADD_FAILURE() << fault;
+      else ADD_FAILURE();
+      continue;
+    }
+    got = {results[at], f.arity == 0 ? results[n + at] : 0};
+  }
+  return got;
+}
+
+double one(const char* name, double x) {
+  return std::bit_cast<double>(through(function(name), std::bit_cast<uint64_t>(x), 0).first);
+}
+double two(const char* name, double x, double y) {
+  return std::bit_cast<double>(
+      through(function(name), std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(y)).first);
+}
+
+}  // namespace
+
+double Exp(double x) { return one("exp", x); }
+double Log(double x) { return one("log", x); }
+double Sqrt(double x) { return one("sqrt", x); }
+double Sin(double x) { return one("sin", x); }
+double Cos(double x) { return one("cos", x); }
+double Atan(double x) { return one("atan", x); }
+double Abs(double x) { return one("abs", x); }
+double Floor(double x) { return one("floor", x); }
+double Power(double x, double y) { return two("pow", x, y); }
+double Mod(double x, double y) { return two("mod", x, y); }
+void SinCos(double x, double* s, double* c) {
+  const auto r = through(function("sincos"), std::bit_cast<uint64_t>(x), 0);
+  *s = std::bit_cast<double>(r.first);
+  *c = std::bit_cast<double>(r.second);
+}
+
+}  // namespace vesk_through_array
