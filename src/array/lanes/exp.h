@@ -1,16 +1,17 @@
 // e^x on lanes: the operations of vesk_scalar_Exp, in its order, in every lane.
 //
-// The scalar routine's four ranges of |x| become one path: the reduction
-// x = k ln2 + r with k = 0 below ln2/2 and k = +-1 up to 1.5 ln2 chosen per
-// lane before t = k is formed, so that hi = x - ln2_hi t and lo = t ln2_lo are
-// those ranges' hi and lo to the bit (x - (+-ln2_hi) is the scalar x -
-// copy_sign(ln2_hi, x); x - 0 t is x).  With k = 0 the reconstruction
-// 1 - ((lo - r c / (2 - c)) - hi) gives the unreduced 1 - ((r c / (c - 2)) - r):
-// c - 2 is -(2 - c) exactly, so the quotients are negatives of each other and
-// 0 - q - r equals -q - r for every q.  Below 2^-28 the result 1 + x is
-// selected.  Rare lanes: |x| >= 709.78 or not finite (overflow, underflow and
-// the NaN and infinity rules), and k < -1021 (a result at or below the normal
-// range, scaled by 2^-1000).
+// The scalar routine's four ranges of |x| become one path.  Between ln2/2 and
+// 1.5 ln2 or so (high words 0x3FD62E43 to 0x3FF0A2B1) the general reduction's
+// k is +-1 already: inv_ln2 |x| + 0.5 runs from 1.0000000014 to 1.9999997
+// there, and both operations are monotonic; so hi = x - ln2_hi t and
+// lo = t ln2_lo are that range's x - copy_sign(ln2_hi, x) and
+// copy_sign(ln2_lo, x).  Below ln2/2, t = 0 gives hi = x and lo = 0, and the
+// reconstruction 1 - ((lo - r c / (2 - c)) - hi) is the unreduced
+// 1 - ((r c / (c - 2)) - r): c - 2 is -(2 - c) exactly, so the quotients are
+// negatives of each other, and 0 - q - r equals -q - r for every q.  Below
+// 2^-28 the result 1 + x is selected.  Rare lanes: |x| >= 709.78 or not finite
+// (overflow, underflow and the NaN and infinity rules), and k < -1021 (a
+// result at or below the normal range, scaled by 2^-1000).
 #pragma once
 
 #include "array/lanes/lane.h"
@@ -44,25 +45,99 @@ template <class D> inline D add_to_high_word(D y, I_of<D> k) {
   return from_bits<D>(bits(y) + (as_unsigned<D>(k) << 52));
 }
 
-template <class D> unsigned exp(D x, D* out) {
-  using I = I_of<D>;
-  const I ix = abs_high_word(x);
+// Bit i set where lane i of the comparison mask is set: one movemask where the
+// instruction set has it.
+template <class D> inline unsigned mask_bits(I_of<D> mask) {
+#if defined(__AVX__)
+  if constexpr (lane_count<D> == 4) {
+    __m256d m;
+    std::memcpy(&m, &mask, sizeof m);
+    return static_cast<unsigned>(_mm256_movemask_pd(m));
+  }
+#endif
+#if defined(__SSE2__)
+  if constexpr (lane_count<D> == 2) {
+    __m128d m;
+    std::memcpy(&m, &mask, sizeof m);
+    return static_cast<unsigned>(_mm_movemask_pd(m));
+  }
+#endif
+  return lane_bits(mask);
+}
 
-  // k from the general reduction, then the small ranges' own k.
+// Lane by lane: mask ? a : b, for masks whose lanes are all ones or zero; one
+// blend where the instruction set has it.
+template <class D> inline D blend(I_of<D> mask, D a, D b) {
+#if defined(__AVX__)
+  if constexpr (lane_count<D> == 4) {
+    __m256d m, va, vb;
+    std::memcpy(&m, &mask, sizeof m);
+    std::memcpy(&va, &a, sizeof va);
+    std::memcpy(&vb, &b, sizeof vb);
+    const __m256d r = _mm256_blendv_pd(vb, va, m);
+    D out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+  return select<D>(mask, a, b);
+}
+
+// +0 where the mask is set, v elsewhere.
+template <class D> inline D zero_where(I_of<D> mask, D v) { return from_bits<D>(bits(v) & ~as_unsigned<D>(mask)); }
+
+template <class D> inline D abs(D x) { return from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu); }
+
+// v truncated towards zero to an integer, as a binary64, for |v| < 2^31: the
+// conversion to int32 and back that the scalar code makes.
+template <class D> inline D trunc_to_integral(D v) {
+#if defined(__AVX__)
+  if constexpr (lane_count<D> == 4) {
+    __m256d m;
+    std::memcpy(&m, &v, sizeof m);
+    const __m256d r = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(m));
+    D out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+#if defined(__SSE2__)
+  if constexpr (lane_count<D> == 2) {
+    __m128d m;
+    std::memcpy(&m, &v, sizeof m);
+    const __m128d r = _mm_cvtepi32_pd(_mm_cvttpd_epi32(m));
+    D out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+  return to_double<D>(trunc_to_int(v));
+}
+
+// The integer-valued t (|t| <= 2^51) times 2^52 modulo 2^64: t in the low bits
+// of 1.5 * 2^52 + t, shifted up to the exponent field.
+template <class D> inline U_of<D> integral_times_2_52(D t) {
+  return bits(t + splat_bits<D>(0x4338000000000000u)) << 52;
+}
+
+template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
+  const D ax = abs(x);  // the thresholds on |x| as comparisons of values: NaNs compare false
+
+  // k from the general reduction; it is +-1 over the whole range
+  // ln2/2 < |x| <= 1.5 ln2 or so, as there, and 0 below.
   const D h = copy_sign(splat<D>(0.5), x);
-  I k = trunc_to_int((splat<D>(inv_ln2) * x) + h);
-  const I one_or_minus_one = select_int<I>(sign_mask(x), I{} - 1, I{} + 1);
-  k = select_int<I>(ix > 0x3FF0A2B1, k, select_int<I>(ix > 0x3FD62E42, one_or_minus_one, I{}));
-  const D t = to_double<D>(k);
+  const D t = zero_where<D>(ax < splat_bits<D>(0x3FD62E4300000000u),
+                            trunc_to_integral((splat<D>(inv_ln2) * x) + h));
   const D hi = x - (splat<D>(ln2_hi) * t);
   const D lo = t * splat<D>(ln2_lo);
 
   const D r = hi - lo;
   const D c = exp_c(r);
   const D y = splat<D>(1.0) - ((lo - ((r * c) / (splat<D>(2.0) - c))) - hi);
-  const D scaled = add_to_high_word(y, k);
-  *out = select<D>(ix > 0x3E2FFFFF, scaled, splat<D>(1.0) + x);
-  return lane_bits((ix > 0x40862E41) | (k < -1021));
+  const D scaled = from_bits<D>(bits(y) + integral_times_2_52(t));
+  *out = blend<D>(ax < splat_bits<D>(0x3E30000000000000u), splat<D>(1.0) + x, scaled);
+  // |x| >= 709.78 or a NaN; k < -1021.
+  return mask_bits<D>(~(ax < splat_bits<D>(0x40862E4200000000u)) | (t < splat<D>(-1021.0)));
 }
 
 }  // namespace vesk::lanes

@@ -10,6 +10,7 @@
 // the sign bit set, subnormals, +inf and NaNs.
 #pragma once
 
+#include "array/lanes/exp.h"
 #include "array/lanes/lane.h"
 #include "explog/explog.h"
 
@@ -25,7 +26,7 @@ inline constexpr double Lg6 = vesk::from_bits(0x3FC39A09D078C69F);  // 1.5313837
 inline constexpr double Lg7 = vesk::from_bits(0x3FC2F112DF3E5244);  // 1.479819860511658591e-01
 }  // namespace log_constants
 
-template <class D> unsigned log(D x, D* out) {
+template <class D> [[gnu::always_inline]] inline unsigned log(D x, D* out) {
   using namespace log_constants;
   using I = I_of<D>;
   const I hx = as_signed<D>(bits(x) >> 32);
@@ -55,12 +56,12 @@ template <class D> unsigned log(D x, D* out) {
 
   // |f| <= 2^-20: f - f^2/2 + f^3/3 with no division.
   const I near_one = ((m + 2) & 0x000FFFFF) <= 2;
-  if (lane_bits(near_one & ~rare) != 0) [[unlikely]] {
+  if (mask_bits<D>(near_one & ~rare) != 0) [[unlikely]] {
     const D Rn = (splat<D>(0.5) - (splat<D>(third) * f)) * (f * f);
     y = select<D>(near_one, dk_hi - ((Rn - dk_lo) - f), y);
   }
   *out = y;
-  return lane_bits(rare);
+  return mask_bits<D>(rare);
 }
 
 }  // namespace vesk::lanes

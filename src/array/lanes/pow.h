@@ -24,7 +24,7 @@ namespace vesk::lanes {
 
 template <class D> inline D clear_low_word(D x) { return with_low_word_zero(x); }
 
-template <class D> unsigned pow(D x, D y, D* out) {
+template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) {
   using namespace vesk::pow_core;
   using I = I_of<D>;
   const I hx = as_signed<D>(bits(x) >> 32);
@@ -97,7 +97,7 @@ template <class D> unsigned pow(D x, D y, D* out) {
 
   rare |= (as_signed<D>(bits(z) >> 32) + as_signed<D>(as_unsigned<D>(e) << 20)) <= 0x000FFFFF;  // subnormal or zero
   *out = add_to_high_word(z, e);
-  return lane_bits(rare);
+  return mask_bits<D>(rare);
 }
 
 }  // namespace vesk::lanes
