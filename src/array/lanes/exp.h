@@ -89,13 +89,14 @@ template <class D> inline D zero_where(I_of<D> mask, D v) { return from_bits<D>(
 template <class D> inline D abs(D x) { return from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu); }
 
 // v truncated towards zero to an integer, as a binary64, for |v| < 2^31: the
-// conversion to int32 and back that the scalar code makes.
+// conversion to int32 and back that the scalar code makes, except that v in
+// (-1, 0) may give -0 in place of +0.
 template <class D> inline D trunc_to_integral(D v) {
 #if defined(__AVX__)
   if constexpr (lane_count<D> == 4) {
     __m256d m;
     std::memcpy(&m, &v, sizeof m);
-    const __m256d r = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(m));
+    const __m256d r = _mm256_round_pd(m, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
     D out;
     std::memcpy(&out, &r, sizeof out);
     return out;
@@ -124,7 +125,7 @@ template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
   const D ax = abs(x);  // the thresholds on |x| as comparisons of values: NaNs compare false
 
   // k from the general reduction; it is +-1 over the whole range
-  // ln2/2 < |x| <= 1.5 ln2 or so, as there, and 0 below.
+  // ln2/2 < |x| <= 1.5 ln2 or so, as there, and +0 below.
   const D h = copy_sign(splat<D>(0.5), x);
   const D t = zero_where<D>(ax < splat_bits<D>(0x3FD62E4300000000u),
                             trunc_to_integral((splat<D>(inv_ln2) * x) + h));
