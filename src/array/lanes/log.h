@@ -28,17 +28,20 @@ inline constexpr double Lg7 = vesk::from_bits(0x3FC2F112DF3E5244);  // 1.4798198
 
 template <class D> [[gnu::always_inline]] inline unsigned log(D x, D* out) {
   using namespace log_constants;
-  using I = I_of<D>;
-  const I hx = as_signed<D>(bits(x) >> 32);
-  const I rare = (hx < 0x00100000) | (hx > 0x7FEFFFFF);
+  using U = U_of<D>;
+  // Positive, normal and finite: NaNs compare false.
+  const auto plain = (x >= splat_bits<D>(0x0010000000000000u)) & (x <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu));
 
-  const I m = hx & 0x000FFFFF;
-  const I i = (m + 0x95F64) & 0x00100000;  // 0x100000 when 1 + f >= sqrt(2)
-  const I k = (as_signed<D>(as_unsigned<D>(hx) >> 20) - 1023) + (i >> 20);
-  // The high word m | (i ^ 0x3FF00000): the sign and exponent of 1 or 1/2.
-  const D xm = from_bits<D>((bits(x) & 0x000FFFFFFFFFFFFFu) | (as_unsigned<D>(i ^ 0x3FF00000) << 32));
+  // The fraction field (m in its high 20 bits), and i = 1 when 1 + f >= sqrt(2),
+  // i.e. when m + 0x95F64 carries into bit 20.
+  const U b = bits(x);
+  const U frac = b & 0x000FFFFFFFFFFFFFu;
+  const U i = (frac + 0x00095F6400000000u) >> 52;
+  // The high word m | ((i << 20) ^ 0x3FF00000): the sign and exponent of 1 or 1/2.
+  const D xm = from_bits<D>(frac | (0x3FF0000000000000u - (i << 52)));
   const D f = xm - splat<D>(1.0);  // exact
-  const D dk = to_double<D>(k);
+  // k = (hx >> 20) - 1023 + i, as a binary64 through the low bits of 1.5 * 2^52.
+  const D dk = from_bits<D>((b >> 52) + i + (0x4338000000000000u - 1023)) - splat_bits<D>(0x4338000000000000u);
   const D dk_hi = dk * splat<D>(ln2_hi);
   const D dk_lo = dk * splat<D>(ln2_lo);
 
@@ -51,17 +54,20 @@ template <class D> [[gnu::always_inline]] inline unsigned log(D x, D* out) {
   const D hfsq = (splat<D>(0.5) * f) * f;
   const D with_hfsq = dk_hi - ((hfsq - ((s * (hfsq + R)) + dk_lo)) - f);
   const D without = dk_hi - (((s * (f - R)) - dk_lo) - f);
-  const I in_hfsq_range = (m >= 0x6147A) & (m <= 0x6B851);
-  D y = select<D>(in_hfsq_range, with_hfsq, without);
+  // 0x6147A <= m <= 0x6B851.
+  // (The fields are below 2^52: signed comparisons serve.)
+  const I_of<D> m = as_signed<D>(frac);
+  const I_of<D> in_hfsq_range = (m > 0x00061479FFFFFFFF) & (m < 0x0006B85200000000);
+  D y = blend<D>(in_hfsq_range, with_hfsq, without);
 
-  // |f| <= 2^-20: f - f^2/2 + f^3/3 with no division.
-  const I near_one = ((m + 2) & 0x000FFFFF) <= 2;
-  if (mask_bits<D>(near_one & ~rare) != 0) [[unlikely]] {
+  // |f| <= 2^-20 (((2 + m) & 0xFFFFF) <= 2): f - f^2/2 + f^3/3 with no division.
+  const I_of<D> near_one = (((m + 0x0000000200000000) & 0x000FFFFF00000000) < 0x0000000300000000) & plain;
+  if (mask_bits<D>(near_one) != 0) [[unlikely]] {
     const D Rn = (splat<D>(0.5) - (splat<D>(third) * f)) * (f * f);
-    y = select<D>(near_one, dk_hi - ((Rn - dk_lo) - f), y);
+    y = blend<D>(near_one, dk_hi - ((Rn - dk_lo) - f), y);
   }
   *out = y;
-  return mask_bits<D>(rare);
+  return mask_bits<D>(plain) ^ ((1u << lane_count<D>) - 1);
 }
 
 }  // namespace vesk::lanes
