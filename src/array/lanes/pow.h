@@ -27,28 +27,37 @@ template <class D> inline D clear_low_word(D x) { return with_low_word_zero(x); 
 template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) {
   using namespace vesk::pow_core;
   using I = I_of<D>;
-  const I hx = as_signed<D>(bits(x) >> 32);
-  const I iy = abs_high_word(y);
-  const I x_plain = (hx >= 0x00100000) & (hx <= 0x7FEFFFFF) & (as_signed<D>(bits(x)) != 0x3FF0000000000000);
-  const I y_plain = (iy <= 0x41E00000) & (as_signed<D>(bits(y) & 0x000FFFFFFFFFFFFFu) != 0);
-  I rare = ~(x_plain & y_plain);
+  using U = U_of<D>;
+  constexpr uint64_t fraction = 0x000FFFFFFFFFFFFFu;
+  // The common pair, as comparisons of values (NaNs compare false): x positive,
+  // normal, finite and not 1; |y| < 2147485696 with a non-zero fraction field.
+  const I plain = (x >= splat_bits<D>(0x0010000000000000u)) & (x <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu)) &
+                  (x != splat<D>(1.0)) & (abs(y) < splat_bits<D>(0x41E0000100000000u)) &
+                  (as_signed<D>(bits(y) & fraction) != 0);
 
-  // log2 x as t1 + t2.
-  const I j = hx & 0x000FFFFF;
-  const I above_sqrt3 = j > 0xBB679;                 // halved into [0.866, 1)
-  const I k = (j > 0x3988E) & ~above_sqrt3;          // around 1.5
-  const I n = (as_signed<D>(as_unsigned<D>(hx) >> 20) - 0x3FF) - above_sqrt3;
-  const I ix = (j | 0x3FF00000) + (above_sqrt3 & -0x00100000);
-  const D ax = from_bits<D>((as_unsigned<D>(ix) << 32) | (bits(x) & 0xFFFFFFFFu));
-  const D b = select<D>(k, splat<D>(bp[1]), splat<D>(bp[0]));
-  const D dph = select<D>(k, splat<D>(dp_h[1]), splat<D>(dp_h[0]));
-  const D dpl = select<D>(k, splat<D>(dp_l[1]), splat<D>(dp_l[0]));
+  // log2 x as t1 + t2.  The fields are below 2^52: signed comparisons serve.
+  const U bx = bits(x);
+  const I j = as_signed<D>(bx & fraction);             // j in the high 20 bits
+  const I above_sqrt3 = j > 0x000BB679FFFFFFFF;        // halved into [0.866, 1)
+  const I k = ~above_sqrt3 & (j > 0x0003988EFFFFFFFF);  // around 1.5
+  // n = (hx >> 20) - 0x3FF, plus 1 when halved, as a binary64 through the low
+  // bits of 1.5 * 2^52; ax with the exponent of 1, or of 1/2 when halved.
+  const D tn = from_bits<D>((bx >> 52) + (0x4338000000000000u - 0x3FF) - as_unsigned<D>(above_sqrt3)) -
+               splat_bits<D>(0x4338000000000000u);
+  const U ax_bits = ((bx & fraction) | 0x3FF0000000000000u) + (as_unsigned<D>(above_sqrt3) << 52);
+  const D ax = from_bits<D>(ax_bits);
+  const U kb = as_unsigned<D>(k);
+  const D b = from_bits<D>(bits(splat<D>(bp[0])) | (kb & (bits(splat<D>(bp[1])) ^ bits(splat<D>(bp[0])))));
+  const D dph = from_bits<D>(kb & bits(splat<D>(dp_h[1])));  // dp_h[0] and dp_l[0] are +0
+  const D dpl = from_bits<D>(kb & bits(splat<D>(dp_l[1])));
 
   D u = ax - b;
   D v = splat<D>(1.0) / (ax + b);
   const D ss = u * v;
   const D s_h = clear_low_word(ss);
-  D t_h = from_bits<D>(as_unsigned<D>(((as_signed<D>(as_unsigned<D>(ix) >> 1) | 0x20000000) + 0x00080000) + ((k & 1) << 18)) << 32);
+  // t_h: the high word ((ix >> 1) | 0x20000000) + 0x00080000 + (k << 18), low word 0.
+  D t_h = from_bits<D>((((ax_bits >> 1) & 0xFFFFFFFF00000000u) | 0x2000000000000000u) + 0x0008000000000000u +
+                       (kb & 0x0004000000000000u));
   D t_l = ax - (t_h - b);
   const D s_l = v * ((u - (s_h * t_h)) - (s_h * t_l));
 
@@ -68,7 +77,6 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   const D z_h = splat<D>(cp_h) * p_h0;  // exact
   const D z_l = ((splat<D>(cp_l) * p_h0) + (p_l0 * splat<D>(cp))) + dpl;
 
-  const D tn = to_double<D>(n);
   const D t1 = clear_low_word(((z_h + z_l) + dph) + tn);
   const D t2 = z_l - (((t1 - tn) - dph) - z_h);
 
@@ -77,14 +85,13 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   const D p_l = ((y - y1) * t1) + (y * t2);
   D p_h = y1 * t1;
   D z = p_l + p_h;
-  const I a = abs_high_word(z);
-  const I negative = sign_mask(z);
-  rare |= ((a > 0x408FFFFF) & ~negative) | (a > 0x4090CBFF);  // z >= 1024 or z <= -1075
+  const I beyond = (z >= splat<D>(1024.0)) | (z <= splat<D>(-1075.0));  // overflow or underflow
 
+  // The nearest integer of z where the high word of |z| exceeds 0x3FE00000.
   const D zh_abs = from_bits<D>(bits(z) & 0x7FFFFFFF00000000u);
-  const I m = trunc_to_int(zh_abs + splat<D>(0.5));
-  const I e = (a > 0x3FE00000) & select_int<I>(negative, I{} - m, m);  // |z| > 0.5: z's nearest integer
-  p_h = p_h - to_double<D>(e);
+  const D e = zero_where<D>(zh_abs < splat_bits<D>(0x3FE0000100000000u),
+                            copy_sign(trunc_to_integral(zh_abs + splat<D>(0.5)), z));
+  p_h = p_h - e;
 
   const D t = clear_low_word(p_l + p_h);
   u = t * splat<D>(lg2_h);  // exact
@@ -95,9 +102,12 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   const D q = ((z * c) / (c - splat<D>(2.0))) - (w + (z * w));
   z = splat<D>(1.0) - (q - z);  // in [0.70, 1.42]
 
-  rare |= (as_signed<D>(bits(z) >> 32) + as_signed<D>(as_unsigned<D>(e) << 20)) <= 0x000FFFFF;  // subnormal or zero
-  *out = add_to_high_word(z, e);
-  return mask_bits<D>(rare);
+  // n into the exponent field; the 64-bit sum is below 2^52 exactly when the
+  // scalar code's high word is at most 0x000FFFFF (subnormal or zero).
+  const U result = bits(z) + integral_times_2_52(e);
+  const I normal = as_signed<D>(result) > 0x000FFFFFFFFFFFFF;
+  *out = from_bits<D>(result);
+  return mask_bits<D>(plain & normal & ~beyond) ^ ((1u << lane_count<D>) - 1);
 }
 
 }  // namespace vesk::lanes
