@@ -83,6 +83,18 @@ template <class D> inline D blend(I_of<D> mask, D a, D b) {
   return select<D>(mask, a, b);
 }
 
+// Every lane holding c, as an integer vector whose value the optimiser does
+// not see: GCC otherwise rebuilds each 64-bit constant from a general register
+// (three instructions) wherever it runs short of vector registers, where a
+// reload from the stack is one.
+template <class V> inline V opaque_splat(uint64_t c) {
+  V v = V{} + c;
+#if defined(__SSE2__)
+  __asm__("" : "+x"(v));
+#endif
+  return v;
+}
+
 // +0 where the mask is set, v elsewhere.
 template <class D> inline D zero_where(I_of<D> mask, D v) { return from_bits<D>(bits(v) & ~as_unsigned<D>(mask)); }
 

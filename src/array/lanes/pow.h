@@ -37,14 +37,15 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
 
   // log2 x as t1 + t2.  The fields are below 2^52: signed comparisons serve.
   const U bx = bits(x);
-  const I j = as_signed<D>(bx & fraction);             // j in the high 20 bits
-  const I above_sqrt3 = j > 0x000BB679FFFFFFFF;        // halved into [0.866, 1)
-  const I k = ~above_sqrt3 & (j > 0x0003988EFFFFFFFF);  // around 1.5
+  const U frac_mask = opaque_splat<U>(fraction);
+  const I j = as_signed<D>(bx & frac_mask);             // j in the high 20 bits
+  const I above_sqrt3 = j > opaque_splat<I>(0x000BB679FFFFFFFF);        // halved into [0.866, 1)
+  const I k = ~above_sqrt3 & (j > opaque_splat<I>(0x0003988EFFFFFFFF));  // around 1.5
   // n = (hx >> 20) - 0x3FF, plus 1 when halved, as a binary64 through the low
   // bits of 1.5 * 2^52; ax with the exponent of 1, or of 1/2 when halved.
-  const D tn = from_bits<D>((bx >> 52) + (0x4338000000000000u - 0x3FF) - as_unsigned<D>(above_sqrt3)) -
+  const D tn = from_bits<D>((bx >> 52) + opaque_splat<U>(0x4338000000000000u - 0x3FF) - as_unsigned<D>(above_sqrt3)) -
                splat_bits<D>(0x4338000000000000u);
-  const U ax_bits = ((bx & fraction) | 0x3FF0000000000000u) + (as_unsigned<D>(above_sqrt3) << 52);
+  const U ax_bits = ((bx & frac_mask) | opaque_splat<U>(0x3FF0000000000000u)) + (as_unsigned<D>(above_sqrt3) << 52);
   const D ax = from_bits<D>(ax_bits);
   const U kb = as_unsigned<D>(k);
   const D b = from_bits<D>(bits(splat<D>(bp[0])) | (kb & (bits(splat<D>(bp[1])) ^ bits(splat<D>(bp[0])))));
@@ -56,8 +57,8 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   const D ss = u * v;
   const D s_h = clear_low_word(ss);
   // t_h: the high word ((ix >> 1) | 0x20000000) + 0x00080000 + (k << 18), low word 0.
-  D t_h = from_bits<D>((((ax_bits >> 1) & 0xFFFFFFFF00000000u) | 0x2000000000000000u) + 0x0008000000000000u +
-                       (kb & 0x0004000000000000u));
+  D t_h = from_bits<D>((((ax_bits >> 1) & opaque_splat<U>(0xFFFFFFFF00000000u)) | opaque_splat<U>(0x2000000000000000u)) +
+                       opaque_splat<U>(0x0008000000000000u) + (kb & opaque_splat<U>(0x0004000000000000u)));
   D t_l = ax - (t_h - b);
   const D s_l = v * ((u - (s_h * t_h)) - (s_h * t_l));
 
@@ -88,7 +89,7 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   const I beyond = (z >= splat<D>(1024.0)) | (z <= splat<D>(-1075.0));  // overflow or underflow
 
   // The nearest integer of z where the high word of |z| exceeds 0x3FE00000.
-  const D zh_abs = from_bits<D>(bits(z) & 0x7FFFFFFF00000000u);
+  const D zh_abs = from_bits<D>(bits(z) & opaque_splat<U>(0x7FFFFFFF00000000u));
   const D e = zero_where<D>(zh_abs < splat_bits<D>(0x3FE0000100000000u),
                             copy_sign(trunc_to_integral(zh_abs + splat<D>(0.5)), z));
   p_h = p_h - e;
@@ -105,7 +106,7 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   // n into the exponent field; the 64-bit sum is below 2^52 exactly when the
   // scalar code's high word is at most 0x000FFFFF (subnormal or zero).
   const U result = bits(z) + integral_times_2_52(e);
-  const I normal = as_signed<D>(result) > 0x000FFFFFFFFFFFFF;
+  const I normal = as_signed<D>(result) > as_signed<D>(frac_mask);
   *out = from_bits<D>(result);
   return mask_bits<D>(plain & normal & ~beyond) ^ ((1u << lane_count<D>) - 1);
 }
