@@ -95,6 +95,39 @@ template <class V> inline V opaque_splat(uint64_t c) {
   return v;
 }
 
+// v > (c << 32 | 0xFFFFFFFF) lane by lane, decided on the high halves (signed)
+// alone.  Without SSE4.2 a comparison of 64-bit lanes takes many instructions;
+// one of 32-bit lanes and a shuffle serve.
+template <class D> inline I_of<D> high_half_greater(I_of<D> v, int32_t c) {
+#if defined(__SSE2__) && !defined(__SSE4_2__)
+  if constexpr (lane_count<D> == 2) {
+    __m128i m;
+    std::memcpy(&m, &v, sizeof m);
+    const __m128i r = _mm_shuffle_epi32(_mm_cmpgt_epi32(m, _mm_set1_epi32(c)), _MM_SHUFFLE(3, 3, 1, 1));
+    I_of<D> out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+  return v > opaque_splat<I_of<D>>((static_cast<uint64_t>(static_cast<uint32_t>(c)) << 32) | 0xFFFFFFFFu);
+}
+
+// Lanes of v equal to zero (all ones) or not (zero), as high_half_greater.
+template <class D> inline I_of<D> is_zero(I_of<D> v) {
+#if defined(__SSE2__) && !defined(__SSE4_1__)
+  if constexpr (lane_count<D> == 2) {
+    __m128i m;
+    std::memcpy(&m, &v, sizeof m);
+    const __m128i e = _mm_cmpeq_epi32(m, _mm_setzero_si128());
+    const __m128i r = _mm_and_si128(e, _mm_shuffle_epi32(e, _MM_SHUFFLE(2, 3, 0, 1)));
+    I_of<D> out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+  return v == 0;
+}
+
 // +0 where the mask is set, v elsewhere.
 template <class D> inline D zero_where(I_of<D> mask, D v) { return from_bits<D>(bits(v) & ~as_unsigned<D>(mask)); }
 

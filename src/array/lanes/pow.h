@@ -33,14 +33,14 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   // normal, finite and not 1; |y| < 2147485696 with a non-zero fraction field.
   const I plain = (x >= splat_bits<D>(0x0010000000000000u)) & (x <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu)) &
                   (x != splat<D>(1.0)) & (abs(y) < splat_bits<D>(0x41E0000100000000u)) &
-                  (as_signed<D>(bits(y) & fraction) != 0);
+                  ~is_zero<D>(as_signed<D>(bits(y) & fraction));
 
   // log2 x as t1 + t2.  The fields are below 2^52: signed comparisons serve.
   const U bx = bits(x);
   const U frac_mask = opaque_splat<U>(fraction);
   const I j = as_signed<D>(bx & frac_mask);             // j in the high 20 bits
-  const I above_sqrt3 = j > opaque_splat<I>(0x000BB679FFFFFFFF);        // halved into [0.866, 1)
-  const I k = ~above_sqrt3 & (j > opaque_splat<I>(0x0003988EFFFFFFFF));  // around 1.5
+  const I above_sqrt3 = high_half_greater<D>(j, 0xBB679);        // halved into [0.866, 1)
+  const I k = ~above_sqrt3 & high_half_greater<D>(j, 0x3988E);  // around 1.5
   // n = (hx >> 20) - 0x3FF, plus 1 when halved, as a binary64 through the low
   // bits of 1.5 * 2^52; ax with the exponent of 1, or of 1/2 when halved.
   const D tn = from_bits<D>((bx >> 52) + opaque_splat<U>(0x4338000000000000u - 0x3FF) - as_unsigned<D>(above_sqrt3)) -
@@ -106,7 +106,7 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   // n into the exponent field; the 64-bit sum is below 2^52 exactly when the
   // scalar code's high word is at most 0x000FFFFF (subnormal or zero).
   const U result = bits(z) + integral_times_2_52(e);
-  const I normal = as_signed<D>(result) > as_signed<D>(frac_mask);
+  const I normal = high_half_greater<D>(as_signed<D>(result), 0xFFFFF);
   *out = from_bits<D>(result);
   return mask_bits<D>(plain & normal & ~beyond) ^ ((1u << lane_count<D>) - 1);
 }
