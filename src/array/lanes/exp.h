@@ -112,6 +112,21 @@ template <class D> inline I_of<D> high_half_greater(I_of<D> v, int32_t c) {
   return v > opaque_splat<I_of<D>>((static_cast<uint64_t>(static_cast<uint32_t>(c)) << 32) | 0xFFFFFFFFu);
 }
 
+// v < (c << 32) lane by lane, decided on the high halves (signed) alone.
+template <class D> inline I_of<D> high_half_less(I_of<D> v, int32_t c) {
+#if defined(__SSE2__) && !defined(__SSE4_2__)
+  if constexpr (lane_count<D> == 2) {
+    __m128i m;
+    std::memcpy(&m, &v, sizeof m);
+    const __m128i r = _mm_shuffle_epi32(_mm_cmplt_epi32(m, _mm_set1_epi32(c)), _MM_SHUFFLE(3, 3, 1, 1));
+    I_of<D> out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+  return v < opaque_splat<I_of<D>>(static_cast<uint64_t>(static_cast<uint32_t>(c)) << 32);
+}
+
 // Lanes of v equal to zero (all ones) or not (zero), as high_half_greater.
 template <class D> inline I_of<D> is_zero(I_of<D> v) {
 #if defined(__SSE2__) && !defined(__SSE4_1__)
