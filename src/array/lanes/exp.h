@@ -14,6 +14,8 @@
 // result at or below the normal range, scaled by 2^-1000).
 #pragma once
 
+#include <type_traits>
+
 #include "array/lanes/lane.h"
 #include "explog/explog.h"
 
@@ -88,7 +90,8 @@ template <class D> inline D blend(I_of<D> mask, D a, D b) {
 // (three instructions) wherever it runs short of vector registers, where a
 // reload from the stack is one.
 template <class V> inline V opaque_splat(uint64_t c) {
-  V v = V{} + c;
+  using Element = std::remove_cvref_t<decltype(V{}[0])>;
+  V v = V{} + static_cast<Element>(c);
 #if defined(__SSE2__)
   __asm__("" : "+x"(v));
 #endif
