@@ -1,15 +1,207 @@
-// The lane kernel of exp: every lane rare, so each element is computed by the
-// scalar function.
+// e^x on lanes: the operations of vesk_scalar_Exp, in its order, in every lane.
+//
+// The scalar routine's four ranges of |x| become one path.  Between ln2/2 and
+// 1.5 ln2 or so (high words 0x3FD62E43 to 0x3FF0A2B1) the general reduction's
+// k is +-1 already: inv_ln2 |x| + 0.5 runs from 1.0000000014 to 1.9999997
+// there, and both operations are monotonic; so hi = x - ln2_hi t and
+// lo = t ln2_lo are that range's x - copy_sign(ln2_hi, x) and
+// copy_sign(ln2_lo, x).  Below ln2/2, t = 0 gives hi = x and lo = 0, and the
+// reconstruction 1 - ((lo - r c / (2 - c)) - hi) is the unreduced
+// 1 - ((r c / (c - 2)) - r): c - 2 is -(2 - c) exactly, so the quotients are
+// negatives of each other, and 0 - q - r equals -q - r for every q.  Below
+// 2^-28 the result 1 + x is selected.  Rare lanes: |x| >= 709.78 or not finite
+// (overflow, underflow and the NaN and infinity rules), and k < -1021 (a
+// result at or below the normal range, scaled by 2^-1000).
 #pragma once
 
+#include <type_traits>
+
 #include "array/lanes/lane.h"
+#include "explog/explog.h"
 
 namespace vesk::lanes {
 
-template <class D>
-inline unsigned exp(D x, D* out) {
-  *out = x;
-  return (1u << lane_count<D>) - 1;
+// c = r - r^2 (P1 + r^2 (P2 + ... + r^2 P5)), as vesk::exp_c.
+template <class D> inline D exp_c(D r) {
+  const D z = r * r;
+  D q = z * splat<D>(P5);
+  q = splat<D>(P4) + q;
+  q = z * q;
+  q = splat<D>(P3) + q;
+  q = z * q;
+  q = splat<D>(P2) + q;
+  q = z * q;
+  q = splat<D>(P1) + q;
+  q = z * q;
+  return r - q;
+}
+
+// The magnitude of m with the sign bit of s, on the bits.
+template <class D> inline D copy_sign(D m, D s) {
+  constexpr uint64_t sign_bit = 0x8000000000000000u;
+  return from_bits<D>((bits(m) & ~sign_bit) | (bits(s) & sign_bit));
+}
+
+// The value whose high word is that of y plus k * 2^20 modulo 2^32, low word kept.
+template <class D> inline D add_to_high_word(D y, I_of<D> k) {
+  return from_bits<D>(bits(y) + (as_unsigned<D>(k) << 52));
+}
+
+// Bit i set where lane i of the comparison mask is set: one movemask where the
+// instruction set has it.
+template <class D> inline unsigned mask_bits(I_of<D> mask) {
+#if defined(__AVX__)
+  if constexpr (lane_count<D> == 4) {
+    __m256d m;
+    std::memcpy(&m, &mask, sizeof m);
+    return static_cast<unsigned>(_mm256_movemask_pd(m));
+  }
+#endif
+#if defined(__SSE2__)
+  if constexpr (lane_count<D> == 2) {
+    __m128d m;
+    std::memcpy(&m, &mask, sizeof m);
+    return static_cast<unsigned>(_mm_movemask_pd(m));
+  }
+#endif
+  return lane_bits(mask);
+}
+
+// Lane by lane: mask ? a : b, for masks whose lanes are all ones or zero; one
+// blend where the instruction set has it.
+template <class D> inline D blend(I_of<D> mask, D a, D b) {
+#if defined(__AVX__)
+  if constexpr (lane_count<D> == 4) {
+    __m256d m, va, vb;
+    std::memcpy(&m, &mask, sizeof m);
+    std::memcpy(&va, &a, sizeof va);
+    std::memcpy(&vb, &b, sizeof vb);
+    const __m256d r = _mm256_blendv_pd(vb, va, m);
+    D out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+  return select<D>(mask, a, b);
+}
+
+// Every lane holding c, as an integer vector whose value the optimiser does
+// not see: GCC otherwise rebuilds each 64-bit constant from a general register
+// (three instructions) wherever it runs short of vector registers, where a
+// reload from the stack is one.
+template <class V> inline V opaque_splat(uint64_t c) {
+  using Element = std::remove_cvref_t<decltype(V{}[0])>;
+  V v = V{} + static_cast<Element>(c);
+#if defined(__SSE2__)
+  __asm__("" : "+x"(v));
+#endif
+  return v;
+}
+
+// v > (c << 32 | 0xFFFFFFFF) lane by lane, decided on the high halves (signed)
+// alone.  Without SSE4.2 a comparison of 64-bit lanes takes many instructions;
+// one of 32-bit lanes and a shuffle serve.
+template <class D> inline I_of<D> high_half_greater(I_of<D> v, int32_t c) {
+#if defined(__SSE2__) && !defined(__SSE4_2__)
+  if constexpr (lane_count<D> == 2) {
+    __m128i m;
+    std::memcpy(&m, &v, sizeof m);
+    const __m128i r = _mm_shuffle_epi32(_mm_cmpgt_epi32(m, _mm_set1_epi32(c)), _MM_SHUFFLE(3, 3, 1, 1));
+    I_of<D> out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+  return v > opaque_splat<I_of<D>>((static_cast<uint64_t>(static_cast<uint32_t>(c)) << 32) | 0xFFFFFFFFu);
+}
+
+// v < (c << 32) lane by lane, decided on the high halves (signed) alone.
+template <class D> inline I_of<D> high_half_less(I_of<D> v, int32_t c) {
+#if defined(__SSE2__) && !defined(__SSE4_2__)
+  if constexpr (lane_count<D> == 2) {
+    __m128i m;
+    std::memcpy(&m, &v, sizeof m);
+    const __m128i r = _mm_shuffle_epi32(_mm_cmplt_epi32(m, _mm_set1_epi32(c)), _MM_SHUFFLE(3, 3, 1, 1));
+    I_of<D> out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+  return v < opaque_splat<I_of<D>>(static_cast<uint64_t>(static_cast<uint32_t>(c)) << 32);
+}
+
+// Lanes of v equal to zero (all ones) or not (zero), as high_half_greater.
+template <class D> inline I_of<D> is_zero(I_of<D> v) {
+#if defined(__SSE2__) && !defined(__SSE4_1__)
+  if constexpr (lane_count<D> == 2) {
+    __m128i m;
+    std::memcpy(&m, &v, sizeof m);
+    const __m128i e = _mm_cmpeq_epi32(m, _mm_setzero_si128());
+    const __m128i r = _mm_and_si128(e, _mm_shuffle_epi32(e, _MM_SHUFFLE(2, 3, 0, 1)));
+    I_of<D> out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+  return v == 0;
+}
+
+// +0 where the mask is set, v elsewhere.
+template <class D> inline D zero_where(I_of<D> mask, D v) { return from_bits<D>(bits(v) & ~as_unsigned<D>(mask)); }
+
+template <class D> inline D abs(D x) { return from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu); }
+
+// v truncated towards zero to an integer, as a binary64, for |v| < 2^31: the
+// conversion to int32 and back that the scalar code makes, except that v in
+// (-1, 0) may give -0 in place of +0.
+template <class D> inline D trunc_to_integral(D v) {
+#if defined(__AVX__)
+  if constexpr (lane_count<D> == 4) {
+    __m256d m;
+    std::memcpy(&m, &v, sizeof m);
+    const __m256d r = _mm256_round_pd(m, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    D out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+#if defined(__SSE2__)
+  if constexpr (lane_count<D> == 2) {
+    __m128d m;
+    std::memcpy(&m, &v, sizeof m);
+    const __m128d r = _mm_cvtepi32_pd(_mm_cvttpd_epi32(m));
+    D out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+  return to_double<D>(trunc_to_int(v));
+}
+
+// The integer-valued t (|t| <= 2^51) times 2^52 modulo 2^64: t in the low bits
+// of 1.5 * 2^52 + t, shifted up to the exponent field.
+template <class D> inline U_of<D> integral_times_2_52(D t) {
+  return bits(t + splat_bits<D>(0x4338000000000000u)) << 52;
+}
+
+template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
+  const D ax = abs(x);  // the thresholds on |x| as comparisons of values: NaNs compare false
+
+  // k from the general reduction; it is +-1 over the whole range
+  // ln2/2 < |x| <= 1.5 ln2 or so, as there, and +0 below.
+  const D h = copy_sign(splat<D>(0.5), x);
+  const D t = zero_where<D>(ax < splat_bits<D>(0x3FD62E4300000000u),
+                            trunc_to_integral((splat<D>(inv_ln2) * x) + h));
+  const D hi = x - (splat<D>(ln2_hi) * t);
+  const D lo = t * splat<D>(ln2_lo);
+
+  const D r = hi - lo;
+  const D c = exp_c(r);
+  const D y = splat<D>(1.0) - ((lo - ((r * c) / (splat<D>(2.0) - c))) - hi);
+  const D scaled = from_bits<D>(bits(y) + integral_times_2_52(t));
+  *out = blend<D>(ax < splat_bits<D>(0x3E30000000000000u), splat<D>(1.0) + x, scaled);
+  // |x| >= 709.78 or a NaN; k < -1021.
+  return mask_bits<D>(~(ax < splat_bits<D>(0x40862E4200000000u)) | (t < splat<D>(-1021.0)));
 }
 
 }  // namespace vesk::lanes

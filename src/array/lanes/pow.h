@@ -1,15 +1,114 @@
-// The lane kernel of pow: every lane rare, so each element is computed by the
-// scalar function.
+// x^y on lanes: the common pair of vesk_scalar_Power (x positive, normal, not
+// 1; y finite, |y| <= 2^31 or so, with a non-zero fraction field) through the
+// operations of scalar_PowLog2 and scalar_PowExp2, in their order, in every
+// lane.
+//
+// The interval of the significand (around 1 or 1.5) is a mask that selects
+// bp, dp_h and dp_l.  The nearest integer n of z = y log2 x, halves away from
+// zero, is taken as floor(|zh| + 0.5) with the sign of z, zh being z with its
+// low word cleared: the scalar code adds 0.5 on zh's high word and clears the
+// bits below the units, which gives that integer (when the sum crosses into the
+// next binade it lands below the next integer still), and |zh| + 0.5 is exact.
+// The sign s is +1 on the common pair, and s z is z.  Rare lanes: every other
+// pair (the rules of the special pairs, negative and subnormal bases, huge
+// exponents), |z| at or beyond 1024 or 1075 (overflow and underflow), and
+// results below the normal range.
 #pragma once
 
+#include "array/lanes/exp.h"
 #include "array/lanes/lane.h"
+#include "explog/explog.h"
+#include "explog/pow_core.h"
 
 namespace vesk::lanes {
 
-template <class D>
-inline unsigned pow(D x, D /*y*/, D* out) {
-  *out = x;
-  return (1u << lane_count<D>) - 1;
+template <class D> inline D clear_low_word(D x) { return with_low_word_zero(x); }
+
+template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) {
+  using namespace vesk::pow_core;
+  using I = I_of<D>;
+  using U = U_of<D>;
+  constexpr uint64_t fraction = 0x000FFFFFFFFFFFFFu;
+  // The common pair, as comparisons of values (NaNs compare false): x positive,
+  // normal, finite and not 1; |y| < 2147485696 with a non-zero fraction field.
+  const I plain = (x >= splat_bits<D>(0x0010000000000000u)) & (x <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu)) &
+                  (x != splat<D>(1.0)) & (abs(y) < splat_bits<D>(0x41E0000100000000u)) &
+                  ~is_zero<D>(as_signed<D>(bits(y) & fraction));
+
+  // log2 x as t1 + t2.  The fields are below 2^52: signed comparisons serve.
+  const U bx = bits(x);
+  const U frac_mask = opaque_splat<U>(fraction);
+  const I j = as_signed<D>(bx & frac_mask);             // j in the high 20 bits
+  const I above_sqrt3 = high_half_greater<D>(j, 0xBB679);        // halved into [0.866, 1)
+  const I k = ~above_sqrt3 & high_half_greater<D>(j, 0x3988E);  // around 1.5
+  // n = (hx >> 20) - 0x3FF, plus 1 when halved, as a binary64 through the low
+  // bits of 1.5 * 2^52; ax with the exponent of 1, or of 1/2 when halved.
+  const D tn = from_bits<D>((bx >> 52) + opaque_splat<U>(0x4338000000000000u - 0x3FF) - as_unsigned<D>(above_sqrt3)) -
+               splat_bits<D>(0x4338000000000000u);
+  const U ax_bits = ((bx & frac_mask) | opaque_splat<U>(0x3FF0000000000000u)) + (as_unsigned<D>(above_sqrt3) << 52);
+  const D ax = from_bits<D>(ax_bits);
+  const U kb = as_unsigned<D>(k);
+  const D b = from_bits<D>(bits(splat<D>(bp[0])) | (kb & (bits(splat<D>(bp[1])) ^ bits(splat<D>(bp[0])))));
+  const D dph = from_bits<D>(kb & bits(splat<D>(dp_h[1])));  // dp_h[0] and dp_l[0] are +0
+  const D dpl = from_bits<D>(kb & bits(splat<D>(dp_l[1])));
+
+  D u = ax - b;
+  D v = splat<D>(1.0) / (ax + b);
+  const D ss = u * v;
+  const D s_h = clear_low_word(ss);
+  // t_h: the high word ((ix >> 1) | 0x20000000) + 0x00080000 + (k << 18), low word 0.
+  D t_h = from_bits<D>((((ax_bits >> 1) & opaque_splat<U>(0xFFFFFFFF00000000u)) | opaque_splat<U>(0x2000000000000000u)) +
+                       opaque_splat<U>(0x0008000000000000u) + (kb & opaque_splat<U>(0x0004000000000000u)));
+  D t_l = ax - (t_h - b);
+  const D s_l = v * ((u - (s_h * t_h)) - (s_h * t_l));
+
+  D s2 = ss * ss;
+  D r = (s2 * s2) *
+        (splat<D>(L1) +
+         s2 * (splat<D>(L2) + s2 * (splat<D>(L3) + s2 * (splat<D>(L4) + s2 * (splat<D>(L5) + s2 * splat<D>(L6))))));
+  r = r + (s_l * (s_h + ss));
+  s2 = s_h * s_h;
+  t_h = clear_low_word((splat<D>(3.0) + s2) + r);
+  t_l = r - ((t_h - splat<D>(3.0)) - s2);
+
+  u = s_h * t_h;
+  v = (s_l * t_h) + (t_l * ss);
+  const D p_h0 = clear_low_word(u + v);
+  const D p_l0 = v - (p_h0 - u);
+  const D z_h = splat<D>(cp_h) * p_h0;  // exact
+  const D z_l = ((splat<D>(cp_l) * p_h0) + (p_l0 * splat<D>(cp))) + dpl;
+
+  const D t1 = clear_low_word(((z_h + z_l) + dph) + tn);
+  const D t2 = z_l - (((t1 - tn) - dph) - z_h);
+
+  // 2^(y (t1 + t2)).
+  const D y1 = clear_low_word(y);
+  const D p_l = ((y - y1) * t1) + (y * t2);
+  D p_h = y1 * t1;
+  D z = p_l + p_h;
+  const I beyond = (z >= splat<D>(1024.0)) | (z <= splat<D>(-1075.0));  // overflow or underflow
+
+  // The nearest integer of z where the high word of |z| exceeds 0x3FE00000.
+  const D zh_abs = from_bits<D>(bits(z) & opaque_splat<U>(0x7FFFFFFF00000000u));
+  const D e = zero_where<D>(zh_abs < splat_bits<D>(0x3FE0000100000000u),
+                            copy_sign(trunc_to_integral(zh_abs + splat<D>(0.5)), z));
+  p_h = p_h - e;
+
+  const D t = clear_low_word(p_l + p_h);
+  u = t * splat<D>(lg2_h);  // exact
+  v = ((p_l - (t - p_h)) * splat<D>(lg2)) + (t * splat<D>(lg2_l));
+  z = u + v;
+  const D w = v - (z - u);
+  const D c = exp_c(z);
+  const D q = ((z * c) / (c - splat<D>(2.0))) - (w + (z * w));
+  z = splat<D>(1.0) - (q - z);  // in [0.70, 1.42]
+
+  // n into the exponent field; the 64-bit sum is below 2^52 exactly when the
+  // scalar code's high word is at most 0x000FFFFF (subnormal or zero).
+  const U result = bits(z) + integral_times_2_52(e);
+  const I normal = high_half_greater<D>(as_signed<D>(result), 0xFFFFF);
+  *out = from_bits<D>(result);
+  return mask_bits<D>(plain & normal & ~beyond) ^ ((1u << lane_count<D>) - 1);
 }
 
 }  // namespace vesk::lanes
