@@ -1,0 +1,254 @@
+// Sine and cosine over lanes: in every lane the operations of vesk_scalar_Sin,
+// vesk_scalar_Cos and vesk_scalar_SinCos (src/trig/sincos.cpp, with the
+// reduction of trig/trig.h and the kernels of trig/kernels.h), in their order,
+// the branches replaced by masks.
+//
+// Every lane works on |x| and takes the sign of x at the end, as the scalar
+// exports do from B on; below B the scalar code runs the kernels on x itself,
+// which gives the same bits, since the sine kernel is odd and the cosine
+// kernel even in every rounded step.  So each lane gets n and y0 + y1 from one
+// of three ranges:
+//   |x| < B              n = 0, y0 = |x|, y1 = 0 (the sine kernel without its
+//                        tail, as the scalar code calls it there);
+//   B .. 3pi/4           n = 1, one subtraction of pi/2 in two or three parts;
+//   3pi/4 .. 1647100     n = |x| 2/pi rounded, the first stage of 33 bits of
+//                        pi/2; the second and third stages run, with masks,
+//                        only when some lane of the vector needs them.
+// Both kernels run on every lane, and n picks between them and the sign, as in
+// the scalar table (n & 3: sine KS, KC, -KS, -KC; cosine KC, -KS, -KC, KS).
+// The cosine kernel always takes its tail term x y: with y = 0 that term is a
+// zero, and z r - 0 is z r, the bits of the tail-free kernel used below B.
+//
+// Rare lanes, returned in the mask: |x| >= 1647100 (the multi-precision
+// reduction), infinities and NaNs.
+#pragma once
+
+#include <cstdint>
+
+#include "array/lanes/lane.h"
+
+namespace vesk::lanes {
+
+namespace trig_detail {
+
+inline constexpr uint64_t B = 0x3FE921FC00000000;  // 0.78539848327636719
+
+// The sine and cosine kernels' constants (trig/kernels.h).
+inline constexpr uint64_t tiny = 0x3E40000000000000;  // 2^-27
+inline constexpr uint64_t half = 0x3FE0000000000000;  // 0.5
+inline constexpr uint64_t one = 0x3FF0000000000000;   // 1.0
+
+inline constexpr uint64_t S1 = 0xBFC5555555555549;  // -0.16666666666666632
+inline constexpr uint64_t S2 = 0x3F8111111110F8A6;  //  0.0083333333333224895
+inline constexpr uint64_t S3 = 0xBF2A01A019C161D5;  // -0.00019841269829857949
+inline constexpr uint64_t S4 = 0x3EC71DE357B1FE7D;  //  2.7557313707070068e-06
+inline constexpr uint64_t S5 = 0xBE5AE5E68A2B9CEB;  // -2.5050760253406863e-08
+inline constexpr uint64_t S6 = 0x3DE5D93A5ACFD57C;  //  1.5896909952115501e-10
+
+inline constexpr uint64_t C1 = 0x3FA555555555554C;  //  0.041666666666666602
+inline constexpr uint64_t C2 = 0xBF56C16C16C15177;  // -0.001388888888887411
+inline constexpr uint64_t C3 = 0x3EFA01A019CB1590;  //  2.4801587289476729e-05
+inline constexpr uint64_t C4 = 0xBE927E4F809C52AD;  // -2.7557314351390663e-07
+inline constexpr uint64_t C5 = 0x3E21EE9EBDB4B1C4;  //  2.0875723212981748e-09
+inline constexpr uint64_t C6 = 0xBDA8FAE9BE8838D4;  // -1.1359647557788195e-11
+
+inline constexpr uint64_t cos_first_end = 0x3FD3333300000000;    // 0.29999995231628418
+inline constexpr uint64_t cos_second_from = 0x3FE9000000000000;  // 0.78125
+inline constexpr uint64_t qx_second = 0x3FD2000000000000;        // 0.28125
+inline constexpr uint64_t quarter = 0x3FD0000000000000;          // 0.25
+
+// pi/2 in three pieces of 33 significant bits, each with its rounded tail
+// (trig/trig.h): n * pio2_k is exact for every n <= 2^20.
+inline constexpr uint64_t pio2_1 = 0x3FF921FB54400000;   // 1.5707963267341256
+inline constexpr uint64_t pio2_1t = 0x3DD0B4611A626331;  // 6.0771005065061922e-11
+inline constexpr uint64_t pio2_2 = 0x3DD0B4611A600000;   // 6.077100506303966e-11
+inline constexpr uint64_t pio2_2t = 0x3BA3198A2E037073;  // 2.0222662487959506e-21
+inline constexpr uint64_t pio2_3 = 0x3BA3198A2E000000;   // 2.0222662487111665e-21
+inline constexpr uint64_t pio2_3t = 0x397B839A252049C1;  // 8.4784276603688996e-32
+inline constexpr uint64_t invpio2 = 0x3FE45F306DC9C883;  // 0.63661977236758138 (2/pi)
+
+inline constexpr int64_t kPiOverTwoHigh = 0x3FF921FB;  // high word of pi/2
+inline constexpr int64_t kSmallEnd = 0x4002D97B;       // last high word below 3pi/4
+inline constexpr int64_t kMediumEnd = 0x413921FB;      // last high word below 1647100
+
+// High words of the doubles nearest m pi/2, m = 1 .. 31 (trig/trig.h).
+inline constexpr int32_t kHalfPiMultiplesHigh[31] = {
+    0x3FF921FB, 0x400921FB, 0x4012D97C, 0x401921FB, 0x401F6A7A, 0x4022D97C, 0x4025FDBB, 0x402921FB,
+    0x402C463A, 0x402F6A7A, 0x4031475C, 0x4032D97C, 0x40346B9C, 0x4035FDBB, 0x40378FDB, 0x403921FB,
+    0x403AB41B, 0x403C463A, 0x403DD85A, 0x403F6A7A, 0x40407E4C, 0x4041475C, 0x4042106C, 0x4042D97C,
+    0x4043A28C, 0x40446B9C, 0x404534AC, 0x4045FDBB, 0x4046C6CB, 0x40478FDB, 0x404858EB,
+};
+
+template <class D> inline D c(uint64_t b) { return splat_bits<D>(b); }
+template <class D> inline D magnitude(D x) { return from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu); }
+template <class V> inline bool any(V mask) { return lane_bits(mask) != 0; }
+template <class D> inline I_of<D> biased_exponent(D v) { return as_signed<D>((bits(v) >> 52) & 0x7FF); }
+
+// sin(x + y) (scalar_KernelSin); lanes of `no_tail` take iy = 0, the others
+// iy = 1.
+template <class D>
+inline D kernel_sin(D x, D y, I_of<D> no_tail) {
+  const D z = x * x;
+  const D v = z * x;
+  D r = z * c<D>(S6);
+  r = c<D>(S5) + r;
+  r = z * r;
+  r = c<D>(S4) + r;
+  r = z * r;
+  r = c<D>(S3) + r;
+  r = z * r;
+  r = c<D>(S2) + r;
+  // iy = 0
+  D p0 = z * r;
+  p0 = c<D>(S1) + p0;
+  p0 = v * p0;
+  const D without_tail = x + p0;
+  // iy = 1
+  D p = c<D>(half) * y;
+  D q = v * r;
+  p = p - q;
+  p = z * p;
+  p = p - y;
+  q = v * c<D>(S1);
+  p = p - q;
+  const D with_tail = x - p;
+  const D s = select(no_tail, without_tail, with_tail);
+  return select(magnitude(x) < c<D>(tiny), x, s);
+}
+
+// cos(x + y) (scalar_KernelCos with its tail).
+template <class D>
+inline D kernel_cos(D x, D y) {
+  const D ax = magnitude(x);
+  const D z = x * x;
+  D r = z * c<D>(C6);
+  r = c<D>(C5) + r;
+  r = z * r;
+  r = c<D>(C4) + r;
+  r = z * r;
+  r = c<D>(C3) + r;
+  r = z * r;
+  r = c<D>(C2) + r;
+  r = z * r;
+  r = c<D>(C1) + r;
+  r = z * r;
+  const D w = (z * r) - (x * y);
+  const D hz = c<D>(half) * z;
+  const D first = c<D>(one) - (hz - w);
+  // On the whole value: above 0.78125 qx = 0.28125, otherwise |x| cut to its
+  // high word, over 4.
+  const D qx = select(ax > c<D>(cos_second_from), c<D>(qx_second), with_low_word_zero(ax) * c<D>(quarter));
+  const D a = c<D>(one) - qx;
+  D p = hz - qx;
+  p = p - w;
+  const D second = a - p;
+  const D v = select(ax < c<D>(cos_first_end), first, second);
+  return select(ax < c<D>(tiny), c<D>(one), v);
+}
+
+// The lanes' n and y0 + y1 for |x| = ax with high word ix, the rare lanes
+// excluded: the reduction of scalar_ReduceHalfPiMagnitude below 1647100, and
+// n = 0, y0 = ax, y1 = 0 below B.
+template <class D>
+struct Reduced {
+  I_of<D> n;
+  D y0, y1;
+  I_of<D> below_b;
+};
+
+template <class D>
+inline Reduced<D> reduce(D ax, I_of<D> ix, I_of<D> rare) {
+  using I = I_of<D>;
+  const I below_b = ax < c<D>(B);
+  const I small = ix <= kSmallEnd;
+
+  // B .. 3pi/4: z = ax - pio2_1, and at the high word of pi/2 33 more bits.
+  const D z1 = ax - c<D>(pio2_1);  // exact: ax and pio2_1 within a factor of two
+  const I at_half_pi = ix == kPiOverTwoHigh;
+  const D zs = select(at_half_pi, z1 - c<D>(pio2_2), z1);
+  const D ts = select(at_half_pi, c<D>(pio2_2t), c<D>(pio2_1t));
+  const D sy0 = zs - ts;
+  const D sy1 = (zs - sy0) - ts;
+
+  // 3pi/4 .. 1647100: n = ax 2/pi rounded, and the first stage.
+  const I n = trunc_to_int((ax * c<D>(invpio2)) + c<D>(half));
+  const D fn = to_double<D>(n);
+  D r = ax - (fn * c<D>(pio2_1));  // exact: fn * pio2_1 is, and r cancels
+  D w = fn * c<D>(pio2_1t);
+  D y0 = r - w;
+  // A first stage that lost more than 16 bits needs the second, after 49 the
+  // third; the scalar code tests the loss only from n = 32 on or where x
+  // shares its high word with n pi/2.
+  const I medium = ~(below_b | small | rare);
+  const I j = ix >> 20;
+  const I lost16 = medium & ((j - biased_exponent(y0)) > 16);
+  if (any(lost16)) [[unlikely]] {
+    I tested = lost16;
+    for (int i = 0; i < lane_count<D>; ++i) {
+      if (lost16[i] != 0 && n[i] < 32 && ix[i] != kHalfPiMultiplesHigh[n[i] - 1]) tested[i] = 0;
+    }
+    // r - w redone on the next 33 bits of pi/2 and their tail, in the lanes
+    // of `stage`.
+    const auto next_stage = [&](I stage, uint64_t pio2_k, uint64_t pio2_kt) {
+      const D t = r;
+      D wk = fn * c<D>(pio2_k);
+      const D rk = t - wk;
+      wk = (fn * c<D>(pio2_kt)) - ((t - rk) - wk);
+      r = select(stage, rk, r);
+      w = select(stage, wk, w);
+      y0 = select(stage, rk - wk, y0);
+    };
+    if (any(tested)) {
+      next_stage(tested, pio2_2, pio2_2t);
+      const I lost49 = tested & ((j - biased_exponent(y0)) > 49);
+      if (any(lost49)) next_stage(lost49, pio2_3, pio2_3t);
+    }
+  }
+  const D y1 = (r - y0) - w;
+
+  const I zero = n ^ n;
+  Reduced<D> out;
+  out.below_b = below_b;
+  out.n = select_int(below_b, zero, select_int(small, zero + 1, n));
+  out.y0 = select(below_b, ax, select(small, sy0, y0));
+  out.y1 = select(below_b, c<D>(0), select(small, sy1, y1));
+  return out;
+}
+
+// The sign bit (bit 63) of lanes whose bit 1 of q is set.
+template <class D> inline U_of<D> bit1_as_sign(I_of<D> q) { return as_unsigned<D>(q & 2) << 62; }
+
+template <class D> inline D flip(D v, U_of<D> sign_bits) { return from_bits<D>(bits(v) ^ sign_bits); }
+
+}  // namespace trig_detail
+
+template <class D>
+inline unsigned sincos(D x, D* s, D* c) {
+  using namespace trig_detail;
+  using I = I_of<D>;
+  const D ax = magnitude(x);
+  const I ix = abs_high_word(x);
+  const I rare = ix > kMediumEnd;  // |x| >= 1647100, infinities and NaNs
+  const Reduced<D> y = reduce(ax, ix, rare);
+  const D ks = kernel_sin(y.y0, y.y1, y.below_b);
+  const D kc = kernel_cos(y.y0, y.y1);
+  const I odd = (y.n & 1) != 0;
+  const U_of<D> sign_x = bits(x) & 0x8000000000000000u;
+  *s = flip(select(odd, kc, ks), bit1_as_sign<D>(y.n) ^ sign_x);
+  *c = flip(select(odd, ks, kc), bit1_as_sign<D>(y.n + 1));
+  return lane_bits(rare);
+}
+
+template <class D>
+inline unsigned sin(D x, D* out) {
+  D cosine;
+  return sincos(x, out, &cosine);
+}
+
+template <class D>
+inline unsigned cos(D x, D* out) {
+  D sine;
+  return sincos(x, &sine, out);
+}
+
+}  // namespace vesk::lanes
