@@ -150,6 +150,17 @@ std::vector<uint64_t> near_multiples() {
   std::mt19937_64 rng(kSeed);
   for (int i = 0; i < 20000; ++i) add_around(h, vesk_test::nearest_multiple(1 + rng() % (uint64_t{1} << 20)), 3);
   for (const auto& m : vesk_test::convergent_multiples(-60, 200, 4)) add_around(h, m.x, 2);
+  // Below 32 pi/2 the second stage is tried only where x shares its high word
+  // with m pi/2: the doubles just outside that high word lose up to 22 bits
+  // and still keep the first stage.
+  for (uint64_t m = 2; m < 32; ++m) {
+    const uint64_t high = vesk_test::nearest_multiple(m) >> 32;
+    for (uint64_t w : {high - 1, high + 1}) {
+      add_around(h, (w << 32) | 0xFFFFFFFF, 64);
+      add_around(h, w << 32, 64);
+      for (int i = 0; i < 2000; ++i) add_around(h, (w << 32) | (rng() & 0xFFFFFFFF), 0);
+    }
+  }
   return h;
 }
 

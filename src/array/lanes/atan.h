@@ -70,7 +70,6 @@ inline unsigned atan(D x, D* out) {
   D den = select(id0, ax + c(two), ax);
   den = select(id1, ax + c(one), den);
   den = select(id2, (ax * c(one_half)) + c(one), den);
-  den = select(direct, c(one), den);
   const D t = select(direct, x, num / den);
 
   const D z = t * t;
