@@ -49,28 +49,26 @@ inline unsigned atan(D x, D* out) {
   using namespace atan_detail;
   using I = I_of<D>;
   const auto c = [](uint64_t b) { return splat_bits<D>(b); };
+  const auto sel = [](I mask, D a, D b) { return mask ? a : b; };  // the bits of a or b
 
-  const I ix = abs_high_word(x);
   const D ax = from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu);
-  const I sign = sign_mask(x);
+  const U_of<D> sign_x = bits(x) & 0x8000000000000000u;
 
-  // The ranges of |x|, as the scalar code tests its high word.
-  const I large = ix >= 0x44100000;            // |x| >= 2^66, infinities, NaNs
-  const I tiny = ix < 0x3E200000;              // |x| < 2^-29
-  const I direct = ix < 0x3FDC0000;            // |x| < 0.4375: t = x
-  const I id0 = (ix >= 0x3FDC0000) & (ix < 0x3FE60000);
-  const I id1 = (ix >= 0x3FE60000) & (ix < 0x3FF30000);
-  const I id2 = (ix >= 0x3FF30000) & (ix < 0x40038000);
-  const I id3 = ix >= 0x40038000;
+  // The scalar code's tests of the high word ix of |x|, made on |x| itself:
+  // ix < h exactly when |x| < the double with high word h and low word 0.  A
+  // NaN fails them all and is taken as large.
+  const I tiny = ax < c(0x3E20000000000000);     // |x| < 2^-29
+  const I direct = ax < c(0x3FDC000000000000);   // |x| < 0.4375: t = x
+  const I below1 = ax < c(0x3FE6000000000000);   // id 0 from 0.4375
+  const I below2 = ax < c(0x3FF3000000000000);   // id 1 from 0.6875
+  const I below3 = ax < c(0x4003800000000000);   // id 2 from 1.1875, id 3 from 2.4375
+  const I large = ~(ax < c(0x4410000000000000));  // |x| >= 2^66, infinities, NaNs
 
-  // t = num / den, each side the scalar code's expression for the lane's range.
-  D num = select(id0, (ax + ax) - c(one), c(minus_one));
-  num = select(id1, ax - c(one), num);
-  num = select(id2, ax - c(one_half), num);
-  D den = select(id0, ax + c(two), ax);
-  den = select(id1, ax + c(one), den);
-  den = select(id2, (ax * c(one_half)) + c(one), den);
-  const D t = select(direct, x, num / den);
+  // t = num / den, each side the scalar code's expression for the lane's range
+  // (from 2.4375 on: -1 / |x|).
+  const D num = sel(below1, (ax + ax) - c(one), sel(below2, ax - c(one), sel(below3, ax - c(one_half), c(minus_one))));
+  const D den = sel(below1, ax + c(two), sel(below2, ax + c(one), sel(below3, (ax * c(one_half)) + c(one), ax)));
+  const D t = sel(direct, x, num / den);
 
   const D z = t * t;
   const D w = z * z;
@@ -100,29 +98,18 @@ inline unsigned atan(D x, D* out) {
   const D near_zero = x - (x * p);
 
   // Above: kAtanHi[id] - (((t p) - kAtanLo[id]) - t), sign of x.
-  D hi = select(id0, c(kHi[0]), c(kHi[3]));
-  hi = select(id1, c(kHi[1]), hi);
-  hi = select(id2, c(kHi[2]), hi);
-  D lo = select(id0, c(kLo[0]), c(kLo[3]));
-  lo = select(id1, c(kLo[1]), lo);
-  lo = select(id2, c(kLo[2]), lo);
+  const D hi = sel(below1, c(kHi[0]), sel(below2, c(kHi[1]), sel(below3, c(kHi[2]), c(kHi[3]))));
+  const D lo = sel(below1, c(kLo[0]), sel(below2, c(kLo[1]), sel(below3, c(kLo[2]), c(kLo[3]))));
   D q = t * p;
   q = q - lo;
   q = q - t;
   const D u = hi - q;
-  const uint64_t sign_bit = 0x8000000000000000u;
-  const D mapped = from_bits<D>(bits(u) ^ (as_unsigned<D>(sign) & sign_bit));
+  const D mapped = from_bits<D>(bits(u) ^ sign_x);
 
-  // From 2^66 on: +-pi/2 as a constant; a NaN (ix > 0x7FF00000, or an
-  // infinity's high word with a nonzero low word): the default NaN.
-  const D pm_half_pi = from_bits<D>(bits(c(kHi[3])) | (as_unsigned<D>(sign) & sign_bit));
-  const I nan = (ix > 0x7FF00000) | ((ix == 0x7FF00000) & (low_word(x) != 0));
-  const D big = select(nan, c(default_nan), pm_half_pi);
+  // From 2^66 on: +-pi/2 as a constant; a NaN: the default NaN.
+  const D big = sel(x != x, c(default_nan), from_bits<D>(bits(c(kHi[3])) | sign_x));
 
-  D r = select(direct, near_zero, mapped);
-  r = select(tiny, x, r);
-  r = select(large, big, r);
-  *out = r;
+  *out = sel(large, big, sel(tiny, x, sel(direct, near_zero, mapped)));
   return 0;
 }
 

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "array/lanes/lane.h"
 
@@ -81,8 +82,50 @@ inline constexpr int32_t kHalfPiMultiplesHigh[31] = {
 
 template <class D> inline D c(uint64_t b) { return splat_bits<D>(b); }
 template <class D> inline D magnitude(D x) { return from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu); }
-template <class V> inline bool any(V mask) { return lane_bits(mask) != 0; }
 template <class D> inline I_of<D> biased_exponent(D v) { return as_signed<D>((bits(v) >> 52) & 0x7FF); }
+
+// mask ? a : b lane by lane, for masks made by comparisons (every lane all
+// ones or zero): the bits of a or b unchanged, one blend where the
+// instruction set has it.
+template <class D> inline D sel(I_of<D> mask, D a, D b) { return mask ? a : b; }
+
+// lane_bits for a comparison mask: the sign bits of the lanes.
+template <class V>
+inline unsigned mask_bits(V mask) {
+#if defined(__AVX__)
+  if constexpr (sizeof(V) == 32) {
+    __m256d m;
+    std::memcpy(&m, &mask, sizeof m);
+    return static_cast<unsigned>(_mm256_movemask_pd(m));
+  }
+#endif
+#if defined(__SSE2__)
+  if constexpr (sizeof(V) == 16) {
+    __m128d m;
+    std::memcpy(&m, &mask, sizeof m);
+    return static_cast<unsigned>(_mm_movemask_pd(m));
+  }
+#endif
+  return lane_bits(mask);
+}
+template <class V> inline bool any(V mask) { return mask_bits(mask) != 0; }
+
+// x truncated towards zero to an integer, as a binary64, for 0 <= x < 2^31
+// (the scalar code's conversion to int32_t and back).
+template <class D>
+inline D trunc_to_double(D x) {
+#if defined(__AVX__)
+  if constexpr (lane_count<D> == 4) {
+    __m256d v;
+    std::memcpy(&v, &x, sizeof v);
+    v = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    D r;
+    std::memcpy(&r, &v, sizeof r);
+    return r;
+  }
+#endif
+  return to_double<D>(trunc_to_int(x));
+}
 
 // sin(x + y) (scalar_KernelSin); lanes of `no_tail` take iy = 0, the others
 // iy = 1.
@@ -112,8 +155,8 @@ inline D kernel_sin(D x, D y, I_of<D> no_tail) {
   q = v * c<D>(S1);
   p = p - q;
   const D with_tail = x - p;
-  const D s = select(no_tail, without_tail, with_tail);
-  return select(magnitude(x) < c<D>(tiny), x, s);
+  const D s = sel<D>(no_tail, without_tail, with_tail);
+  return sel<D>(magnitude(x) < c<D>(tiny), x, s);
 }
 
 // cos(x + y) (scalar_KernelCos with its tail).
@@ -137,42 +180,46 @@ inline D kernel_cos(D x, D y) {
   const D first = c<D>(one) - (hz - w);
   // On the whole value: above 0.78125 qx = 0.28125, otherwise |x| cut to its
   // high word, over 4.
-  const D qx = select(ax > c<D>(cos_second_from), c<D>(qx_second), with_low_word_zero(ax) * c<D>(quarter));
+  const D qx = sel<D>(ax > c<D>(cos_second_from), c<D>(qx_second), with_low_word_zero(ax) * c<D>(quarter));
   const D a = c<D>(one) - qx;
   D p = hz - qx;
   p = p - w;
   const D second = a - p;
-  const D v = select(ax < c<D>(cos_first_end), first, second);
-  return select(ax < c<D>(tiny), c<D>(one), v);
+  const D v = sel<D>(ax < c<D>(cos_first_end), first, second);
+  return sel<D>(ax < c<D>(tiny), c<D>(one), v);
 }
 
 // The lanes' n and y0 + y1 for |x| = ax with high word ix, the rare lanes
 // excluded: the reduction of scalar_ReduceHalfPiMagnitude below 1647100, and
-// n = 0, y0 = ax, y1 = 0 below B.
+// n = 0, y0 = ax, y1 = 0 below B.  n is held as the low bits of the pattern
+// of fn + 1.5 * 2^52 (fn = n as a binary64).
 template <class D>
 struct Reduced {
-  I_of<D> n;
+  U_of<D> n;
   D y0, y1;
   I_of<D> below_b;
 };
 
+// The scalar code's tests of the high word ix of |x|, made on |x| itself:
+// ix <= h - 1 exactly when |x| < the double with high word h and low word 0
+// (a NaN fails every such comparison).
 template <class D>
-inline Reduced<D> reduce(D ax, I_of<D> ix, I_of<D> rare) {
+inline Reduced<D> reduce(D ax, I_of<D> rare) {
   using I = I_of<D>;
   const I below_b = ax < c<D>(B);
-  const I small = ix <= kSmallEnd;
+  const I small = ax < c<D>((kSmallEnd + 1) << 32);
+  const U_of<D> ix = bits(ax) >> 32;
 
   // B .. 3pi/4: z = ax - pio2_1, and at the high word of pi/2 33 more bits.
   const D z1 = ax - c<D>(pio2_1);  // exact: ax and pio2_1 within a factor of two
-  const I at_half_pi = ix == kPiOverTwoHigh;
-  const D zs = select(at_half_pi, z1 - c<D>(pio2_2), z1);
-  const D ts = select(at_half_pi, c<D>(pio2_2t), c<D>(pio2_1t));
+  const I at_half_pi = as_signed<D>(ix) == kPiOverTwoHigh;
+  const D zs = sel<D>(at_half_pi, z1 - c<D>(pio2_2), z1);
+  const D ts = sel<D>(at_half_pi, c<D>(pio2_2t), c<D>(pio2_1t));
   const D sy0 = zs - ts;
   const D sy1 = (zs - sy0) - ts;
 
   // 3pi/4 .. 1647100: n = ax 2/pi rounded, and the first stage.
-  const I n = trunc_to_int((ax * c<D>(invpio2)) + c<D>(half));
-  const D fn = to_double<D>(n);
+  const D fn = trunc_to_double((ax * c<D>(invpio2)) + c<D>(half));
   D r = ax - (fn * c<D>(pio2_1));  // exact: fn * pio2_1 is, and r cancels
   D w = fn * c<D>(pio2_1t);
   D y0 = r - w;
@@ -180,12 +227,13 @@ inline Reduced<D> reduce(D ax, I_of<D> ix, I_of<D> rare) {
   // third; the scalar code tests the loss only from n = 32 on or where x
   // shares its high word with n pi/2.
   const I medium = ~(below_b | small | rare);
-  const I j = ix >> 20;
+  const I j = as_signed<D>(ix >> 20);
   const I lost16 = medium & ((j - biased_exponent(y0)) > 16);
   if (any(lost16)) [[unlikely]] {
     I tested = lost16;
     for (int i = 0; i < lane_count<D>; ++i) {
-      if (lost16[i] != 0 && n[i] < 32 && ix[i] != kHalfPiMultiplesHigh[n[i] - 1]) tested[i] = 0;
+      const int32_t n = static_cast<int32_t>(fn[i]);
+      if (lost16[i] != 0 && n < 32 && static_cast<int32_t>(ix[i]) != kHalfPiMultiplesHigh[n - 1]) tested[i] = 0;
     }
     // r - w redone on the next 33 bits of pi/2 and their tail, in the lanes
     // of `stage`.
@@ -194,9 +242,9 @@ inline Reduced<D> reduce(D ax, I_of<D> ix, I_of<D> rare) {
       D wk = fn * c<D>(pio2_k);
       const D rk = t - wk;
       wk = (fn * c<D>(pio2_kt)) - ((t - rk) - wk);
-      r = select(stage, rk, r);
-      w = select(stage, wk, w);
-      y0 = select(stage, rk - wk, y0);
+      r = sel<D>(stage, rk, r);
+      w = sel<D>(stage, wk, w);
+      y0 = sel<D>(stage, rk - wk, y0);
     };
     if (any(tested)) {
       next_stage(tested, pio2_2, pio2_2t);
@@ -206,17 +254,17 @@ inline Reduced<D> reduce(D ax, I_of<D> ix, I_of<D> rare) {
   }
   const D y1 = (r - y0) - w;
 
-  const I zero = n ^ n;
+  constexpr uint64_t magic = 0x4338000000000000u;  // 1.5 * 2^52
   Reduced<D> out;
   out.below_b = below_b;
-  out.n = select_int(below_b, zero, select_int(small, zero + 1, n));
-  out.y0 = select(below_b, ax, select(small, sy0, y0));
-  out.y1 = select(below_b, c<D>(0), select(small, sy1, y1));
+  out.n = bits(sel<D>(below_b, c<D>(0), sel<D>(small, c<D>(one), fn)) + c<D>(magic));
+  out.y0 = sel<D>(below_b, ax, sel<D>(small, sy0, y0));
+  out.y1 = sel<D>(below_b, c<D>(0), sel<D>(small, sy1, y1));
   return out;
 }
 
 // The sign bit (bit 63) of lanes whose bit 1 of q is set.
-template <class D> inline U_of<D> bit1_as_sign(I_of<D> q) { return as_unsigned<D>(q & 2) << 62; }
+template <class U> inline U bit1_as_sign(U q) { return (q & 2) << 62; }
 
 template <class D> inline D flip(D v, U_of<D> sign_bits) { return from_bits<D>(bits(v) ^ sign_bits); }
 
@@ -227,16 +275,16 @@ inline unsigned sincos(D x, D* s, D* c) {
   using namespace trig_detail;
   using I = I_of<D>;
   const D ax = magnitude(x);
-  const I ix = abs_high_word(x);
-  const I rare = ix > kMediumEnd;  // |x| >= 1647100, infinities and NaNs
-  const Reduced<D> y = reduce(ax, ix, rare);
+  // |x| >= 1647100 (high word above 0x413921FB), infinities and NaNs
+  const I rare = ~(ax < trig_detail::c<D>((kMediumEnd + 1) << 32));
+  const Reduced<D> y = reduce(ax, rare);
   const D ks = kernel_sin(y.y0, y.y1, y.below_b);
   const D kc = kernel_cos(y.y0, y.y1);
-  const I odd = (y.n & 1) != 0;
+  const I odd = as_signed<D>(y.n << 63) < 0;
   const U_of<D> sign_x = bits(x) & 0x8000000000000000u;
-  *s = flip(select(odd, kc, ks), bit1_as_sign<D>(y.n) ^ sign_x);
-  *c = flip(select(odd, ks, kc), bit1_as_sign<D>(y.n + 1));
-  return lane_bits(rare);
+  *s = flip(sel<D>(odd, kc, ks), bit1_as_sign(y.n) ^ sign_x);
+  *c = flip(sel<D>(odd, ks, kc), bit1_as_sign(y.n + 1));
+  return mask_bits(rare);
 }
 
 template <class D>
