@@ -45,7 +45,7 @@ inline constexpr uint64_t default_nan = 0xFFF8000000000000;
 }  // namespace atan_detail
 
 template <class D>
-inline unsigned atan(D x, D* out) {
+[[gnu::always_inline]] inline unsigned atan(D x, D* out) {
   using namespace atan_detail;
   using I = I_of<D>;
   const auto c = [](uint64_t b) { return splat_bits<D>(b); };

@@ -128,9 +128,9 @@ inline D trunc_to_double(D x) {
 }
 
 // sin(x + y) (scalar_KernelSin); lanes of `no_tail` take iy = 0, the others
-// iy = 1.
-template <class D>
-inline D kernel_sin(D x, D y, I_of<D> no_tail) {
+// iy = 1.  With kTail false every lane takes iy = 0.
+template <bool kTail, class D>
+[[gnu::always_inline]] inline D kernel_sin(D x, D y, I_of<D> no_tail) {
   const D z = x * x;
   const D v = z * x;
   D r = z * c<D>(S6);
@@ -146,6 +146,7 @@ inline D kernel_sin(D x, D y, I_of<D> no_tail) {
   p0 = c<D>(S1) + p0;
   p0 = v * p0;
   const D without_tail = x + p0;
+  if constexpr (!kTail) return sel<D>(magnitude(x) < c<D>(tiny), x, without_tail);
   // iy = 1
   D p = c<D>(half) * y;
   D q = v * r;
@@ -159,9 +160,10 @@ inline D kernel_sin(D x, D y, I_of<D> no_tail) {
   return sel<D>(magnitude(x) < c<D>(tiny), x, s);
 }
 
-// cos(x + y) (scalar_KernelCos with its tail).
-template <class D>
-inline D kernel_cos(D x, D y) {
+// cos(x + y) (scalar_KernelCos); with kTail false, y is zero and x y is not
+// formed, as in the scalar kernel's form without the tail.
+template <bool kTail, class D>
+[[gnu::always_inline]] inline D kernel_cos(D x, D y) {
   const D ax = magnitude(x);
   const D z = x * x;
   D r = z * c<D>(C6);
@@ -175,7 +177,7 @@ inline D kernel_cos(D x, D y) {
   r = z * r;
   r = c<D>(C1) + r;
   r = z * r;
-  const D w = (z * r) - (x * y);
+  const D w = kTail ? (z * r) - (x * y) : z * r;
   const D hz = c<D>(half) * z;
   const D first = c<D>(one) - (hz - w);
   // On the whole value: above 0.78125 qx = 0.28125, otherwise |x| cut to its
@@ -197,16 +199,14 @@ template <class D>
 struct Reduced {
   U_of<D> n;
   D y0, y1;
-  I_of<D> below_b;
 };
 
 // The scalar code's tests of the high word ix of |x|, made on |x| itself:
 // ix <= h - 1 exactly when |x| < the double with high word h and low word 0
 // (a NaN fails every such comparison).
 template <class D>
-inline Reduced<D> reduce(D ax, I_of<D> rare) {
+[[gnu::always_inline]] inline Reduced<D> reduce(D ax, I_of<D> below_b, I_of<D> rare) {
   using I = I_of<D>;
-  const I below_b = ax < c<D>(B);
   const I small = ax < c<D>((kSmallEnd + 1) << 32);
   const U_of<D> ix = bits(ax) >> 32;
 
@@ -256,7 +256,6 @@ inline Reduced<D> reduce(D ax, I_of<D> rare) {
 
   constexpr uint64_t magic = 0x4338000000000000u;  // 1.5 * 2^52
   Reduced<D> out;
-  out.below_b = below_b;
   out.n = bits(sel<D>(below_b, c<D>(0), sel<D>(small, c<D>(one), fn)) + c<D>(magic));
   out.y0 = sel<D>(below_b, ax, sel<D>(small, sy0, y0));
   out.y1 = sel<D>(below_b, c<D>(0), sel<D>(small, sy1, y1));
@@ -268,35 +267,45 @@ template <class U> inline U bit1_as_sign(U q) { return (q & 2) << 62; }
 
 template <class D> inline D flip(D v, U_of<D> sign_bits) { return from_bits<D>(bits(v) ^ sign_bits); }
 
-}  // namespace trig_detail
-
-template <class D>
-inline unsigned sincos(D x, D* s, D* c) {
-  using namespace trig_detail;
+// The sine (kSin) and the cosine (kCos) of the lanes of x.  When every lane
+// is below B, only the kernels run, on |x| with no tail.
+template <bool kSin, bool kCos, class D>
+[[gnu::always_inline]] inline unsigned sine_cosine(D x, D* s, D* c) {
   using I = I_of<D>;
   const D ax = magnitude(x);
+  const U_of<D> sign_x = bits(x) & 0x8000000000000000u;
+  const I below_b = ax < trig_detail::c<D>(B);
+  if (mask_bits(below_b) == (1u << lane_count<D>) - 1) {
+    if constexpr (kSin) *s = flip(kernel_sin<false>(ax, ax, below_b), sign_x);
+    if constexpr (kCos) *c = kernel_cos<false>(ax, ax);
+    return 0;
+  }
   // |x| >= 1647100 (high word above 0x413921FB), infinities and NaNs
   const I rare = ~(ax < trig_detail::c<D>((kMediumEnd + 1) << 32));
-  const Reduced<D> y = reduce(ax, rare);
-  const D ks = kernel_sin(y.y0, y.y1, y.below_b);
-  const D kc = kernel_cos(y.y0, y.y1);
+  const Reduced<D> y = reduce(ax, below_b, rare);
+  const D ks = kernel_sin<true>(y.y0, y.y1, below_b);
+  const D kc = kernel_cos<true>(y.y0, y.y1);
   const I odd = as_signed<D>(y.n << 63) < 0;
-  const U_of<D> sign_x = bits(x) & 0x8000000000000000u;
-  *s = flip(sel<D>(odd, kc, ks), bit1_as_sign(y.n) ^ sign_x);
-  *c = flip(sel<D>(odd, ks, kc), bit1_as_sign(y.n + 1));
+  if constexpr (kSin) *s = flip(sel<D>(odd, kc, ks), bit1_as_sign(y.n) ^ sign_x);
+  if constexpr (kCos) *c = flip(sel<D>(odd, ks, kc), bit1_as_sign(y.n + 1));
   return mask_bits(rare);
 }
 
+}  // namespace trig_detail
+
 template <class D>
-inline unsigned sin(D x, D* out) {
-  D cosine;
-  return sincos(x, out, &cosine);
+[[gnu::always_inline]] inline unsigned sincos(D x, D* s, D* c) {
+  return trig_detail::sine_cosine<true, true>(x, s, c);
 }
 
 template <class D>
-inline unsigned cos(D x, D* out) {
-  D sine;
-  return sincos(x, &sine, out);
+[[gnu::always_inline]] inline unsigned sin(D x, D* out) {
+  return trig_detail::sine_cosine<true, false>(x, out, out);
+}
+
+template <class D>
+[[gnu::always_inline]] inline unsigned cos(D x, D* out) {
+  return trig_detail::sine_cosine<false, true>(x, out, out);
 }
 
 }  // namespace vesk::lanes
