@@ -72,6 +72,9 @@ inline constexpr int64_t kPiOverTwoHigh = 0x3FF921FB;  // high word of pi/2
 inline constexpr int64_t kSmallEnd = 0x4002D97B;       // last high word below 3pi/4
 inline constexpr int64_t kMediumEnd = 0x413921FB;      // last high word below 1647100
 
+inline constexpr uint64_t pio2 = 0x3FF921FB54442D18;      // pi/2 rounded
+inline constexpr uint64_t thirty_two = 0x4040000000000000;  // 32.0
+
 // High words of the doubles nearest m pi/2, m = 1 .. 31 (trig/trig.h).
 inline constexpr int32_t kHalfPiMultiplesHigh[31] = {
     0x3FF921FB, 0x400921FB, 0x4012D97C, 0x401921FB, 0x401F6A7A, 0x4022D97C, 0x4025FDBB, 0x402921FB,
@@ -79,6 +82,17 @@ inline constexpr int32_t kHalfPiMultiplesHigh[31] = {
     0x403AB41B, 0x403C463A, 0x403DD85A, 0x403F6A7A, 0x40407E4C, 0x4041475C, 0x4042106C, 0x4042D97C,
     0x4043A28C, 0x40446B9C, 0x404534AC, 0x4045FDBB, 0x4046C6CB, 0x40478FDB, 0x404858EB,
 };
+
+// The lanes compute the high word of m pi/2 as that of the product m * pio2,
+// rounded: for every m below 32 it is the table's.
+constexpr bool products_give_the_table() {
+  for (int m = 1; m < 32; ++m) {
+    const double p = static_cast<double>(m) * __builtin_bit_cast(double, pio2);
+    if (static_cast<int32_t>(__builtin_bit_cast(uint64_t, p) >> 32) != kHalfPiMultiplesHigh[m - 1]) return false;
+  }
+  return true;
+}
+static_assert(products_give_the_table());
 
 template <class D> inline D c(uint64_t b) { return splat_bits<D>(b); }
 template <class D> inline D magnitude(D x) { return from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu); }
@@ -229,12 +243,9 @@ template <class D>
   const I medium = ~(below_b | small | rare);
   const I j = as_signed<D>(ix >> 20);
   const I lost16 = medium & ((j - biased_exponent(y0)) > 16);
-  if (any(lost16)) [[unlikely]] {
-    I tested = lost16;
-    for (int i = 0; i < lane_count<D>; ++i) {
-      const int32_t n = static_cast<int32_t>(fn[i]);
-      if (lost16[i] != 0 && n < 32 && static_cast<int32_t>(ix[i]) != kHalfPiMultiplesHigh[n - 1]) tested[i] = 0;
-    }
+  if (any(lost16)) {
+    const I shares_high_word = as_signed<D>(ix) == as_signed<D>(bits(fn * c<D>(pio2)) >> 32);
+    const I tested = lost16 & ((fn >= c<D>(thirty_two)) | shares_high_word);
     // r - w redone on the next 33 bits of pi/2 and their tail, in the lanes
     // of `stage`.
     const auto next_stage = [&](I stage, uint64_t pio2_k, uint64_t pio2_kt) {
