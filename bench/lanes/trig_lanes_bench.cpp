@@ -3,6 +3,11 @@
 // exports one call per element, and SLEEF's AVX2 functions, in one run, on
 // 10^6 random inputs (and on 4096, repeated, beside them).  Prints the best
 // of the repetitions and the ratios.  Usage: trig_lanes_bench [repetitions]
+//
+// Under callgrind (valgrind --tool=callgrind --collect-atstart=no
+// trig_lanes_bench 1) each measured loop of the first round is collected and
+// dumped on its own, labelled "fn range n impl": instructions per element are
+// the dump's Ir over n.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +16,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <valgrind/callgrind.h>
 
 #include "lanes_bench.h"
 #include "vesk.h"
@@ -44,17 +51,18 @@ struct Row {
   lanes_bench::Pair scalar2, lanes2, sleef2;
 };
 
-// Best ns per element over `reps` passes over x (cycled to `total` elements).
+// ns per element of one call of f over n elements.
 template <class F>
-double time_ns(F f, size_t n, int reps) {
-  double best = 1e30;
-  for (int r = 0; r < reps; ++r) {
-    const auto t0 = Clock::now();
-    f();
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / static_cast<double>(n);
-    best = std::min(best, ns);
+double time_ns(F f, size_t n, const std::string& label) {
+  const bool counted = RUNNING_ON_VALGRIND && !label.empty();
+  if (counted) CALLGRIND_TOGGLE_COLLECT;
+  const auto t0 = Clock::now();
+  f();
+  if (counted) {
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_DUMP_STATS_AT(label.c_str());
   }
-  return best;
+  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / static_cast<double>(n);
 }
 
 }  // namespace
@@ -91,15 +99,21 @@ int main(int argc, char** argv) {
       // 4096 inputs: the same block repeated, as many elements as one 10^6 pass
       const size_t passes = n == 4096 ? 1000000 / 4096 : 1;
       size_t rare = 0;
-      double ts, tl, tp;
-      if (r.scalar) {
-        ts = time_ns([&] { for (size_t p = 0; p < passes; ++p) r.scalar(x.data(), a.data(), n); }, n * passes, reps);
-        tl = time_ns([&] { for (size_t p = 0; p < passes; ++p) rare = r.lanes(x.data(), a.data(), n); }, n * passes, reps);
-        tp = time_ns([&] { for (size_t p = 0; p < passes; ++p) r.sleef(x.data(), a.data(), n); }, n * passes, reps);
-      } else {
-        ts = time_ns([&] { for (size_t p = 0; p < passes; ++p) r.scalar2(x.data(), a.data(), b.data(), n); }, n * passes, reps);
-        tl = time_ns([&] { for (size_t p = 0; p < passes; ++p) rare = r.lanes2(x.data(), a.data(), b.data(), n); }, n * passes, reps);
-        tp = time_ns([&] { for (size_t p = 0; p < passes; ++p) r.sleef2(x.data(), a.data(), b.data(), n); }, n * passes, reps);
+      // The three in turn, `reps` rounds, the best of each: drifts of the
+      // machine's load touch all three alike.
+      double ts = 1e30, tl = 1e30, tp = 1e30;
+      const size_t total = n * passes;
+      const std::string label = std::string(r.fn) + " " + r.range + " " + std::to_string(n) + " ";
+      for (int k = 0; k < reps; ++k) {
+        if (r.scalar) {
+          ts = std::min(ts, time_ns([&] { for (size_t p = 0; p < passes; ++p) r.scalar(x.data(), a.data(), n); }, total, k == 0 ? label + "scalar" : ""));
+          tl = std::min(tl, time_ns([&] { for (size_t p = 0; p < passes; ++p) rare = r.lanes(x.data(), a.data(), n); }, total, k == 0 ? label + "lanes" : ""));
+          tp = std::min(tp, time_ns([&] { for (size_t p = 0; p < passes; ++p) r.sleef(x.data(), a.data(), n); }, total, k == 0 ? label + "SLEEF" : ""));
+        } else {
+          ts = std::min(ts, time_ns([&] { for (size_t p = 0; p < passes; ++p) r.scalar2(x.data(), a.data(), b.data(), n); }, total, k == 0 ? label + "scalar" : ""));
+          tl = std::min(tl, time_ns([&] { for (size_t p = 0; p < passes; ++p) rare = r.lanes2(x.data(), a.data(), b.data(), n); }, total, k == 0 ? label + "lanes" : ""));
+          tp = std::min(tp, time_ns([&] { for (size_t p = 0; p < passes; ++p) r.sleef2(x.data(), a.data(), b.data(), n); }, total, k == 0 ? label + "SLEEF" : ""));
+        }
       }
       std::printf("%-7s %-14s %8zu | %8.2f %8.2f %8.2f | %7.2fx %8.2f | %.6f\n", r.fn, r.range, n, ts, tl, tp, ts / tl,
                   tl / tp, static_cast<double>(rare) / static_cast<double>(n));

@@ -8,8 +8,8 @@
 // inputs, the doubles nearest multiples of pi/2 and near the convergents, the
 // thresholds of both routines a few ulps either side, NaN payloads, and
 // millions of random values in [-pi/4, pi/4], [-pi, pi], [-1e6, 1e6],
-// log-uniform up to 1e300 and as raw bit patterns.  Each set also runs
-// shuffled, so that every kind of lane meets every other in one vector.
+// log-uniform up to 1e300 and as raw bit patterns.  The structured sets also
+// run shuffled, so that every kind of lane meets every other in one vector.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -97,7 +97,14 @@ Outcome check(const vesk_lanes_test::TrigLevel& level, std::vector<uint64_t> xs,
   return o;
 }
 
-// The set as it comes and shuffled.
+// A random set, whose lanes are mixed already.
+void check_random(const vesk_lanes_test::TrigLevel& level, const std::vector<uint64_t>& xs, const std::string& set) {
+  const Outcome o = check(level, xs, set);
+  EXPECT_EQ(0u, o.differ) << set;
+  EXPECT_EQ(0u, o.wrongly_rare) << set;
+}
+
+// A structured set as it comes and shuffled.
 void check_both_orders(const vesk_lanes_test::TrigLevel& level, std::vector<uint64_t> xs, const std::string& set) {
   const Outcome in_order = check(level, xs, set);
   std::mt19937_64 rng(kSeed);
@@ -228,12 +235,12 @@ TEST_P(TrigLanes, CampaignInputs) {
 
 TEST_P(TrigLanes, RandomRanges) {
   const double pi = val(0x400921FB54442D18);
-  check_both_orders(level(), uniform(-pi / 4, pi / 4, 4000000, kSeed + 1), "[-pi/4, pi/4]");
-  check_both_orders(level(), uniform(-pi, pi, 4000000, kSeed + 2), "[-pi, pi]");
-  check_both_orders(level(), uniform(-1e6, 1e6, 4000000, kSeed + 3), "[-1e6, 1e6]");
-  check_both_orders(level(), uniform(-10, 10, 2000000, kSeed + 4), "[-10, 10]");
-  check_both_orders(level(), log_uniform(2000000, kSeed + 5), "log-uniform to 1e300");
-  check_both_orders(level(), raw_bits(2000000, kSeed + 6), "raw bit patterns");
+  check_random(level(), uniform(-pi / 4, pi / 4, 4000000, kSeed + 1), "[-pi/4, pi/4]");
+  check_random(level(), uniform(-pi, pi, 4000000, kSeed + 2), "[-pi, pi]");
+  check_random(level(), uniform(-1e6, 1e6, 4000000, kSeed + 3), "[-1e6, 1e6]");
+  check_random(level(), uniform(-10, 10, 2000000, kSeed + 4), "[-10, 10]");
+  check_random(level(), log_uniform(2000000, kSeed + 5), "log-uniform to 1e300");
+  check_random(level(), raw_bits(2000000, kSeed + 6), "raw bit patterns");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TrigLanes,
