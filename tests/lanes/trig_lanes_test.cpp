@@ -34,6 +34,15 @@ namespace {
 
 constexpr uint64_t kSeed = 20261223;
 
+// Unoptimised builds (the sanitizer build) draw a sixteenth of the random and
+// campaign inputs: every path and threshold is still there, and the lanes
+// helpers, not inlined at -O0, cost some forty times more per element.
+#if defined(__OPTIMIZE__)
+constexpr size_t kDrawn = 1;
+#else
+constexpr size_t kDrawn = 16;
+#endif
+
 uint64_t abs_high(uint64_t b) { return (b >> 32) & 0x7FFFFFFF; }
 
 // The lanes a sine or cosine kernel may hand over: |x| >= 1647100 (the high
@@ -201,7 +210,7 @@ std::vector<uint64_t> campaign(const std::string& fn) {
   vesk_campaign::Rng rng(kSeed);
   for (const auto& r : vesk_campaign::ranges_for(fn, false)) {
     vesk_campaign::Batch b = r.fixed;
-    if (r.draw) r.draw(rng, r.count, b);
+    if (r.draw) r.draw(rng, r.count / kDrawn, b);
     v.insert(v.end(), b.xs.begin(), b.xs.end());
   }
   return v;
@@ -235,12 +244,12 @@ TEST_P(TrigLanes, CampaignInputs) {
 
 TEST_P(TrigLanes, RandomRanges) {
   const double pi = val(0x400921FB54442D18);
-  check_random(level(), uniform(-pi / 4, pi / 4, 4000000, kSeed + 1), "[-pi/4, pi/4]");
-  check_random(level(), uniform(-pi, pi, 4000000, kSeed + 2), "[-pi, pi]");
-  check_random(level(), uniform(-1e6, 1e6, 4000000, kSeed + 3), "[-1e6, 1e6]");
-  check_random(level(), uniform(-10, 10, 2000000, kSeed + 4), "[-10, 10]");
-  check_random(level(), log_uniform(2000000, kSeed + 5), "log-uniform to 1e300");
-  check_random(level(), raw_bits(2000000, kSeed + 6), "raw bit patterns");
+  check_random(level(), uniform(-pi / 4, pi / 4, 4000000 / kDrawn, kSeed + 1), "[-pi/4, pi/4]");
+  check_random(level(), uniform(-pi, pi, 4000000 / kDrawn, kSeed + 2), "[-pi, pi]");
+  check_random(level(), uniform(-1e6, 1e6, 4000000 / kDrawn, kSeed + 3), "[-1e6, 1e6]");
+  check_random(level(), uniform(-10, 10, 2000000 / kDrawn, kSeed + 4), "[-10, 10]");
+  check_random(level(), log_uniform(2000000 / kDrawn, kSeed + 5), "log-uniform to 1e300");
+  check_random(level(), raw_bits(2000000 / kDrawn, kSeed + 6), "raw bit patterns");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TrigLanes,
