@@ -174,13 +174,6 @@ inline constexpr double kDefaultNaN = from_bits(0xFFF8000000000000u);
 inline constexpr double kPosInf = from_bits(0x7FF0000000000000u);
 inline constexpr double kNegInf = from_bits(0xFFF0000000000000u);
 
-// a when c holds, else b: both are computed and the choice is an all-ones or
-// all-zeros mask on their bit patterns, so no branch depends on c.
-constexpr double select_bits(bool c, double a, double b) {
-  const uint64_t m = uint64_t{0} - static_cast<uint64_t>(c);
-  return from_bits((to_bits(a) & m) | (to_bits(b) & ~m));
-}
-
 // +0.0 when a < b (an IEEE comparison, false with a NaN), v otherwise: the
 // comparison's mask cleared from v's bits, with no branch.
 inline double clear_if_less(double a, double b, double v) {

@@ -37,7 +37,7 @@ static_assert(vesk::to_bits(vesk::with_sign_and_exponent(-3.0, 0x3FE00000u)) == 
 TEST(Words, RunTimeFormsAreTheBitOperations) {
   std::mt19937_64 rng(20261222);
   for (int i = 0; i < 200000; ++i) {
-    const uint64_t x = rng(), y = rng();
+    const uint64_t x = rng(), y = (i % 8 == 0) ? x : rng();  // equal pairs too
     const uint32_t w = static_cast<uint32_t>(rng());
     constexpr uint64_t sign = 0x8000000000000000u;
     ASSERT_EQ(x & ~sign, bits(vesk::clear_sign(val(x)))) << show(x);
@@ -51,6 +51,8 @@ TEST(Words, RunTimeFormsAreTheBitOperations) {
         << show(x);
     const uint64_t expected = val(x) < val(y) ? y : 0;  // y's bits where x < y, else +0.0
     ASSERT_EQ(expected, bits(vesk::select_if_less(val(x), val(y), val(y)))) << show(x) << " " << show(y);
+    const uint64_t kept = val(x) < val(y) ? 0 : y;  // +0.0 where x < y, else y's bits (a NaN keeps them)
+    ASSERT_EQ(kept, bits(vesk::clear_if_less(val(x), val(y), val(y)))) << show(x) << " " << show(y);
   }
 }
 
