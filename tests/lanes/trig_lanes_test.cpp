@@ -163,6 +163,8 @@ std::vector<uint64_t> hard_cases() {
 std::vector<uint64_t> near_multiples() {
   std::vector<uint64_t> h;
   for (uint64_t m = 1; m <= 4096; ++m) add_around(h, vesk_test::nearest_multiple(m), 3);
+  // pi/2 itself: the small range's three-part subtraction, up to 49 bits lost
+  add_around(h, vesk_test::nearest_multiple(1), 64);
   std::mt19937_64 rng(kSeed);
   for (int i = 0; i < 20000; ++i) add_around(h, vesk_test::nearest_multiple(1 + rng() % (uint64_t{1} << 20)), 3);
   for (const auto& m : vesk_test::convergent_multiples(-60, 200, 4)) add_around(h, m.x, 2);

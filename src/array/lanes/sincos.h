@@ -14,6 +14,8 @@
 //   3pi/4 .. 1647100     n = |x| 2/pi rounded, the first stage of 33 bits of
 //                        pi/2; the second and third stages run, with masks,
 //                        only when some lane of the vector needs them.
+// The two reductions are one sequence of steps: the small range's are the
+// medium range's with n = 1 (see reduce below).
 // Both kernels run on every lane, and n picks between them and the sign, as in
 // the scalar table (n & 3: sine KS, KC, -KS, -KC; cosine KC, -KS, -KC, KS).
 // The cosine kernel always takes its tail term x y: with y = 0 that term is a
@@ -218,34 +220,36 @@ struct Reduced {
 // The scalar code's tests of the high word ix of |x|, made on |x| itself:
 // ix <= h - 1 exactly when |x| < the double with high word h and low word 0
 // (a NaN fails every such comparison).
+//
+// From B to 3pi/4 n is 1, and the small range's steps are those of the first
+// and second stages with fn = 1 (fn * pio2_k = pio2_k, exactly): z = ax -
+// pio2_1, y0 = z - pio2_1t, y1 = (z - y0) - pio2_1t; at the high word of pi/2,
+// z - pio2_2 is exact (|z| < 2^-20, both multiples of 2^-66), so the second
+// stage's correction ((t - r) - w) is zero and its steps are the small range's
+// z - pio2_2, y0 = z - pio2_2t, y1 = (z - y0) - pio2_2t.  The small range
+// takes the second stage at that high word whatever the loss, and never the
+// third.
 template <class D>
 [[gnu::always_inline]] inline Reduced<D> reduce(D ax, I_of<D> below_b, I_of<D> rare) {
   using I = I_of<D>;
   const I small = ax < c<D>((kSmallEnd + 1) << 32);
   const U_of<D> ix = bits(ax) >> 32;
 
-  // B .. 3pi/4: z = ax - pio2_1, and at the high word of pi/2 33 more bits.
-  const D z1 = ax - c<D>(pio2_1);  // exact: ax and pio2_1 within a factor of two
-  const I at_half_pi = as_signed<D>(ix) == kPiOverTwoHigh;
-  const D zs = sel<D>(at_half_pi, z1 - c<D>(pio2_2), z1);
-  const D ts = sel<D>(at_half_pi, c<D>(pio2_2t), c<D>(pio2_1t));
-  const D sy0 = zs - ts;
-  const D sy1 = (zs - sy0) - ts;
-
-  // 3pi/4 .. 1647100: n = ax 2/pi rounded, and the first stage.
+  // n = ax 2/pi rounded, and the first stage.
   const D fn = trunc_to_double((ax * c<D>(invpio2)) + c<D>(half));
   D r = ax - (fn * c<D>(pio2_1));  // exact: fn * pio2_1 is, and r cancels
   D w = fn * c<D>(pio2_1t);
   D y0 = r - w;
-  // A first stage that lost more than 16 bits needs the second, after 49 the
-  // third; the scalar code tests the loss only from n = 32 on or where x
-  // shares its high word with n pi/2.
+  // From 3pi/4 on, a first stage that lost more than 16 bits needs the
+  // second, after 49 the third; the scalar code tests the loss only from
+  // n = 32 on or where x shares its high word with n pi/2.
   const I medium = ~(below_b | small | rare);
+  const I at_half_pi = small & (as_signed<D>(ix) == kPiOverTwoHigh);
   const I j = as_signed<D>(ix >> 20);
   const I lost16 = medium & ((j - biased_exponent(y0)) > 16);
-  if (any(lost16)) {
+  if (any(lost16 | at_half_pi)) {
     const I shares_high_word = as_signed<D>(ix) == as_signed<D>(bits(fn * c<D>(pio2)) >> 32);
-    const I tested = lost16 & ((fn >= c<D>(thirty_two)) | shares_high_word);
+    const I tested = (lost16 & ((fn >= c<D>(thirty_two)) | shares_high_word)) | at_half_pi;
     // r - w redone on the next 33 bits of pi/2 and their tail, in the lanes
     // of `stage`.
     const auto next_stage = [&](I stage, uint64_t pio2_k, uint64_t pio2_kt) {
@@ -259,7 +263,7 @@ template <class D>
     };
     if (any(tested)) {
       next_stage(tested, pio2_2, pio2_2t);
-      const I lost49 = tested & ((j - biased_exponent(y0)) > 49);
+      const I lost49 = tested & medium & ((j - biased_exponent(y0)) > 49);
       if (any(lost49)) next_stage(lost49, pio2_3, pio2_3t);
     }
   }
@@ -267,9 +271,9 @@ template <class D>
 
   constexpr uint64_t magic = 0x4338000000000000u;  // 1.5 * 2^52
   Reduced<D> out;
-  out.n = bits(sel<D>(below_b, c<D>(0), sel<D>(small, c<D>(one), fn)) + c<D>(magic));
-  out.y0 = sel<D>(below_b, ax, sel<D>(small, sy0, y0));
-  out.y1 = sel<D>(below_b, c<D>(0), sel<D>(small, sy1, y1));
+  out.n = bits(sel<D>(below_b, c<D>(0), fn) + c<D>(magic));
+  out.y0 = sel<D>(below_b, ax, y0);
+  out.y1 = sel<D>(below_b, c<D>(0), y1);
   return out;
 }
 
