@@ -157,16 +157,17 @@ std::vector<uint64_t> hard_cases() {
   return h;
 }
 
-// The doubles nearest m pi/2 with 3 ulps either side: every m up to 4096 and
-// seeded m up to 2^20; and the doubles closest to a multiple of pi/2 at every
+// The doubles nearest m pi/2 with 8 ulps either side (the first stage loses
+// from about 49 bits to all of them): every m up to 4096 and seeded m up to
+// 2^20; and the doubles closest to a multiple of pi/2 at every
 // exponent of the medium range and well beyond.
 std::vector<uint64_t> near_multiples() {
   std::vector<uint64_t> h;
-  for (uint64_t m = 1; m <= 4096; ++m) add_around(h, vesk_test::nearest_multiple(m), 3);
+  for (uint64_t m = 1; m <= 4096; ++m) add_around(h, vesk_test::nearest_multiple(m), 8);
   // pi/2 itself: the small range's three-part subtraction, up to 49 bits lost
   add_around(h, vesk_test::nearest_multiple(1), 64);
   std::mt19937_64 rng(kSeed);
-  for (int i = 0; i < 20000; ++i) add_around(h, vesk_test::nearest_multiple(1 + rng() % (uint64_t{1} << 20)), 3);
+  for (int i = 0; i < 20000; ++i) add_around(h, vesk_test::nearest_multiple(1 + rng() % (uint64_t{1} << 20)), 8);
   for (const auto& m : vesk_test::convergent_multiples(-60, 200, 4)) add_around(h, m.x, 2);
   // Below 32 pi/2 the second stage is tried only where x shares its high word
   // with m pi/2: the doubles just outside that high word lose up to 22 bits

@@ -98,7 +98,7 @@ static_assert(products_give_the_table());
 
 template <class D> inline D c(uint64_t b) { return splat_bits<D>(b); }
 template <class D> inline D magnitude(D x) { return from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu); }
-template <class D> inline I_of<D> biased_exponent(D v) { return as_signed<D>((bits(v) >> 52) & 0x7FF); }
+template <class D> inline U_of<D> c_bits(uint64_t b) { return bits(splat_bits<D>(b)); }
 
 // mask ? a : b lane by lane, for masks made by comparisons (every lane all
 // ones or zero): the bits of a or b unchanged, one blend where the
@@ -233,7 +233,6 @@ template <class D>
 [[gnu::always_inline]] inline Reduced<D> reduce(D ax, I_of<D> below_b, I_of<D> rare) {
   using I = I_of<D>;
   const I small = ax < c<D>((kSmallEnd + 1) << 32);
-  const U_of<D> ix = bits(ax) >> 32;
 
   // n = ax 2/pi rounded, and the first stage.
   const D fn = trunc_to_double((ax * c<D>(invpio2)) + c<D>(half));
@@ -244,11 +243,17 @@ template <class D>
   // second, after 49 the third; the scalar code tests the loss only from
   // n = 32 on or where x shares its high word with n pi/2.
   const I medium = ~(below_b | small | rare);
-  const I at_half_pi = small & (as_signed<D>(ix) == kPiOverTwoHigh);
-  const I j = as_signed<D>(ix >> 20);
-  const I lost16 = medium & ((j - biased_exponent(y0)) > 16);
+  const I at_half_pi = (ax >= c<D>(kPiOverTwoHigh << 32)) & (ax < c<D>((kPiOverTwoHigh + 1) << 32));
+  // j - (the biased exponent of y0) > k, with j that of x: |y0| below the
+  // power of two 2^(j - k - 1023).  Both are positive for every medium lane.
+  const U_of<D> j = bits(ax) & 0x7FF0000000000000u;
+  const D below16 = from_bits<D>(j - (uint64_t{16} << 52));
+  const D below49 = from_bits<D>(j - (uint64_t{49} << 52));
+  const I lost16 = medium & (magnitude(y0) < below16);
   if (any(lost16 | at_half_pi)) {
-    const I shares_high_word = as_signed<D>(ix) == as_signed<D>(bits(fn * c<D>(pio2)) >> 32);
+    // the high words of |x| and of n pi/2 (positive and finite in the medium
+    // lanes): equal exactly when the values with their low words cleared are
+    const I shares_high_word = with_low_word_zero(ax) == with_low_word_zero(fn * c<D>(pio2));
     const I tested = (lost16 & ((fn >= c<D>(thirty_two)) | shares_high_word)) | at_half_pi;
     // r - w redone on the next 33 bits of pi/2 and their tail, in the lanes
     // of `stage`.
@@ -263,7 +268,7 @@ template <class D>
     };
     if (any(tested)) {
       next_stage(tested, pio2_2, pio2_2t);
-      const I lost49 = tested & medium & ((j - biased_exponent(y0)) > 49);
+      const I lost49 = tested & medium & (magnitude(y0) < below49);
       if (any(lost49)) next_stage(lost49, pio2_3, pio2_3t);
     }
   }
@@ -300,7 +305,8 @@ template <bool kSin, bool kCos, class D>
   const Reduced<D> y = reduce(ax, below_b, rare);
   const D ks = kernel_sin<true>(y.y0, y.y1, below_b);
   const D kc = kernel_cos<true>(y.y0, y.y1);
-  const I odd = as_signed<D>(y.n << 63) < 0;
+  // n odd: +-1 by bit 0 of n as the sign, then a comparison
+  const I odd = from_bits<D>((y.n << 63) | c_bits<D>(one)) < trig_detail::c<D>(0);
   if constexpr (kSin) *s = flip(sel<D>(odd, kc, ks), bit1_as_sign(y.n) ^ sign_x);
   if constexpr (kCos) *c = flip(sel<D>(odd, ks, kc), bit1_as_sign(y.n + 1));
   return mask_bits(rare);
