@@ -21,8 +21,9 @@
 // The cosine kernel always takes its tail term x y: with y = 0 that term is a
 // zero, and z r - 0 is z r, the bits of the tail-free kernel used below B.
 //
-// Rare lanes, returned in the mask: |x| >= 1647100 (the multi-precision
-// reduction), infinities and NaNs.
+// The masks all come from binary64 comparisons (SSE2 has no 64-bit integer
+// comparison).  Rare lanes, returned in the mask: |x| >= 1647100 (the
+// multi-precision reduction), infinities and NaNs.
 #pragma once
 
 #include <cstdint>
@@ -127,7 +128,8 @@ inline unsigned mask_bits(V mask) {
 template <class V> inline bool any(V mask) { return mask_bits(mask) != 0; }
 
 // x truncated towards zero to an integer, as a binary64, for 0 <= x < 2^31
-// (the scalar code's conversion to int32_t and back).
+// (the scalar code's conversion to int32_t and back).  Other lanes (those of
+// huge arguments and NaNs, whose results are not used) give some value.
 template <class D>
 inline D trunc_to_double(D x) {
 #if defined(__AVX__)
@@ -139,6 +141,10 @@ inline D trunc_to_double(D x) {
     std::memcpy(&r, &v, sizeof r);
     return r;
   }
+#endif
+#if !defined(__SSE2__)
+  // a conversion out of range would be undefined: those lanes convert 0
+  x = sel<D>(x < c<D>(0x41E0000000000000), x, c<D>(0));  // 2^31
 #endif
   return to_double<D>(trunc_to_int(x));
 }
