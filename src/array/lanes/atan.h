@@ -48,9 +48,9 @@ inline constexpr uint64_t default_nan = 0xFFF8000000000000;
 template <class D>
 [[gnu::always_inline]] inline unsigned atan(D x, D* out) {
   using namespace atan_detail;
-  using I = I_of<D>;
+  using M = U_of<D>;
   const auto c = [](uint64_t b) { return splat_bits<D>(b); };
-  const auto sel = [](I mask, D a, D b) { return mask ? a : b; };  // the bits of a or b
+  const auto sel = [](M mask, D a, D b) { return blend<D>(mask, a, b); };  // the bits of a or b
 
   const D ax = from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu);
   const U_of<D> sign_x = bits(x) & 0x8000000000000000u;
@@ -58,11 +58,11 @@ template <class D>
   // The scalar code's tests of the high word ix of |x|, made on |x| itself:
   // ix < h exactly when |x| < the double with high word h and low word 0.  A
   // NaN fails them all; it takes the default NaN at the end.
-  const I tiny = ax < c(0x3E20000000000000);     // |x| < 2^-29
-  const I direct = ax < c(0x3FDC000000000000);   // |x| < 0.4375: t = x
-  const I below1 = ax < c(0x3FE6000000000000);   // id 0 from 0.4375
-  const I below2 = ax < c(0x3FF3000000000000);   // id 1 from 0.6875
-  const I below3 = ax < c(0x4003800000000000);   // id 2 from 1.1875, id 3 from 2.4375
+  const M tiny = mask_of<D>(ax < c(0x3E20000000000000));     // |x| < 2^-29
+  const M direct = mask_of<D>(ax < c(0x3FDC000000000000));   // |x| < 0.4375: t = x
+  const M below1 = mask_of<D>(ax < c(0x3FE6000000000000));   // id 0 from 0.4375
+  const M below2 = mask_of<D>(ax < c(0x3FF3000000000000));   // id 1 from 0.6875
+  const M below3 = mask_of<D>(ax < c(0x4003800000000000));   // id 2 from 1.1875, id 3 from 2.4375
 
   // t = num / den, each side the scalar code's expression for the lane's range
   // (from 2.4375 on: -1 / |x|).
@@ -111,7 +111,7 @@ template <class D>
   // and q = -kAtanLo[3] + |t|, whose magnitude is below half an ulp of
   // kAtanHi[3]: u = kAtanHi[3].  An infinity takes t = -0 and u = kAtanHi[3]
   // as well.  A NaN gives the default NaN.
-  *out = sel(x != x, c(default_nan), sel(tiny, x, sel(direct, near_zero, mapped)));
+  *out = sel(mask_of<D>(x != x), c(default_nan), sel(tiny, x, sel(direct, near_zero, mapped)));
   return 0;
 }
 

@@ -22,7 +22,7 @@
 // zero, and z r - 0 is z r, the bits of the tail-free kernel used below B.
 //
 // The masks all come from binary64 comparisons (SSE2 has no 64-bit integer
-// comparison).  Rare lanes, returned in the mask: |x| >= 1647100 (the
+// comparison) and are combined as unsigned lanes (lane.h).  Rare lanes, returned in the mask: |x| >= 1647100 (the
 // multi-precision reduction), infinities and NaNs.
 #pragma once
 
@@ -101,31 +101,8 @@ template <class D> inline D c(uint64_t b) { return splat_bits<D>(b); }
 template <class D> inline D magnitude(D x) { return from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu); }
 template <class D> inline U_of<D> c_bits(uint64_t b) { return bits(splat_bits<D>(b)); }
 
-// mask ? a : b lane by lane, for masks made by comparisons (every lane all
-// ones or zero): the bits of a or b unchanged, one blend where the
-// instruction set has it.
-template <class D> inline D sel(I_of<D> mask, D a, D b) { return mask ? a : b; }
-
-// lane_bits for a comparison mask: the sign bits of the lanes.
-template <class V>
-inline unsigned mask_bits(V mask) {
-#if defined(__AVX__)
-  if constexpr (sizeof(V) == 32) {
-    __m256d m;
-    std::memcpy(&m, &mask, sizeof m);
-    return static_cast<unsigned>(_mm256_movemask_pd(m));
-  }
-#endif
-#if defined(__SSE2__)
-  if constexpr (sizeof(V) == 16) {
-    __m128d m;
-    std::memcpy(&m, &mask, sizeof m);
-    return static_cast<unsigned>(_mm_movemask_pd(m));
-  }
-#endif
-  return lane_bits(mask);
-}
-template <class V> inline bool any(V mask) { return mask_bits(mask) != 0; }
+template <class U> inline bool any(U mask) { return mask_bits(mask) != 0; }
+template <class D> inline D sel(U_of<D> mask, D a, D b) { return blend<D>(mask, a, b); }
 
 // x truncated towards zero to an integer, as a binary64, for 0 <= x < 2^31
 // (the scalar code's conversion to int32_t and back).  Other lanes (those of
@@ -152,7 +129,7 @@ inline D trunc_to_double(D x) {
 // sin(x + y) (scalar_KernelSin); lanes of `no_tail` take iy = 0, the others
 // iy = 1.  With kTail false every lane takes iy = 0.
 template <bool kTail, class D>
-[[gnu::always_inline]] inline D kernel_sin(D x, D y, I_of<D> no_tail) {
+[[gnu::always_inline]] inline D kernel_sin(D x, D y, U_of<D> no_tail) {
   const D z = x * x;
   const D v = z * x;
   D r = z * c<D>(S6);
@@ -168,7 +145,7 @@ template <bool kTail, class D>
   p0 = c<D>(S1) + p0;
   p0 = v * p0;
   const D without_tail = x + p0;
-  if constexpr (!kTail) return sel<D>(magnitude(x) < c<D>(tiny), x, without_tail);
+  if constexpr (!kTail) return sel<D>(mask_of<D>(magnitude(x) < c<D>(tiny)), x, without_tail);
   // iy = 1
   D p = c<D>(half) * y;
   D q = v * r;
@@ -179,7 +156,7 @@ template <bool kTail, class D>
   p = p - q;
   const D with_tail = x - p;
   const D s = sel<D>(no_tail, without_tail, with_tail);
-  return sel<D>(magnitude(x) < c<D>(tiny), x, s);
+  return sel<D>(mask_of<D>(magnitude(x) < c<D>(tiny)), x, s);
 }
 
 // cos(x + y) (scalar_KernelCos); with kTail false, y is zero and x y is not
@@ -204,13 +181,13 @@ template <bool kTail, class D>
   const D first = c<D>(one) - (hz - w);
   // On the whole value: above 0.78125 qx = 0.28125, otherwise |x| cut to its
   // high word, over 4.
-  const D qx = sel<D>(ax > c<D>(cos_second_from), c<D>(qx_second), with_low_word_zero(ax) * c<D>(quarter));
+  const D qx = sel<D>(mask_of<D>(ax > c<D>(cos_second_from)), c<D>(qx_second), with_low_word_zero(ax) * c<D>(quarter));
   const D a = c<D>(one) - qx;
   D p = hz - qx;
   p = p - w;
   const D second = a - p;
-  const D v = sel<D>(ax < c<D>(cos_first_end), first, second);
-  return sel<D>(ax < c<D>(tiny), c<D>(one), v);
+  const D v = sel<D>(mask_of<D>(ax < c<D>(cos_first_end)), first, second);
+  return sel<D>(mask_of<D>(ax < c<D>(tiny)), c<D>(one), v);
 }
 
 // The lanes' n and y0 + y1 for |x| = ax with high word ix, the rare lanes
@@ -236,9 +213,9 @@ struct Reduced {
 // takes the second stage at that high word whatever the loss, and never the
 // third.
 template <class D>
-[[gnu::always_inline]] inline Reduced<D> reduce(D ax, I_of<D> below_b, I_of<D> rare) {
-  using I = I_of<D>;
-  const I small = ax < c<D>((kSmallEnd + 1) << 32);
+[[gnu::always_inline]] inline Reduced<D> reduce(D ax, U_of<D> below_b, U_of<D> rare) {
+  using M = U_of<D>;
+  const M small = mask_of<D>(ax < c<D>((kSmallEnd + 1) << 32));
 
   // n = ax 2/pi rounded, and the first stage.
   const D fn = trunc_to_double((ax * c<D>(invpio2)) + c<D>(half));
@@ -248,22 +225,23 @@ template <class D>
   // From 3pi/4 on, a first stage that lost more than 16 bits needs the
   // second, after 49 the third; the scalar code tests the loss only from
   // n = 32 on or where x shares its high word with n pi/2.
-  const I medium = ~(below_b | small | rare);
-  const I at_half_pi = (ax >= c<D>(kPiOverTwoHigh << 32)) & (ax < c<D>((kPiOverTwoHigh + 1) << 32));
+  const M medium = ~(below_b | small | rare);
+  const M at_half_pi =
+      mask_of<D>(ax >= c<D>(kPiOverTwoHigh << 32)) & mask_of<D>(ax < c<D>((kPiOverTwoHigh + 1) << 32));
   // j - (the biased exponent of y0) > k, with j that of x: |y0| below the
   // power of two 2^(j - k - 1023).  Both are positive for every medium lane.
   const U_of<D> j = bits(ax) & 0x7FF0000000000000u;
   const D below16 = from_bits<D>(j - (uint64_t{16} << 52));
   const D below49 = from_bits<D>(j - (uint64_t{49} << 52));
-  const I lost16 = medium & (magnitude(y0) < below16);
+  const M lost16 = medium & mask_of<D>(magnitude(y0) < below16);
   if (any(lost16 | at_half_pi)) {
     // the high words of |x| and of n pi/2 (positive and finite in the medium
     // lanes): equal exactly when the values with their low words cleared are
-    const I shares_high_word = with_low_word_zero(ax) == with_low_word_zero(fn * c<D>(pio2));
-    const I tested = (lost16 & ((fn >= c<D>(thirty_two)) | shares_high_word)) | at_half_pi;
+    const M shares_high_word = mask_of<D>(with_low_word_zero(ax) == with_low_word_zero(fn * c<D>(pio2)));
+    const M tested = (lost16 & (mask_of<D>(fn >= c<D>(thirty_two)) | shares_high_word)) | at_half_pi;
     // r - w redone on the next 33 bits of pi/2 and their tail, in the lanes
     // of `stage`.
-    const auto next_stage = [&](I stage, uint64_t pio2_k, uint64_t pio2_kt) {
+    const auto next_stage = [&](M stage, uint64_t pio2_k, uint64_t pio2_kt) {
       const D t = r;
       D wk = fn * c<D>(pio2_k);
       const D rk = t - wk;
@@ -274,7 +252,7 @@ template <class D>
     };
     if (any(tested)) {
       next_stage(tested, pio2_2, pio2_2t);
-      const I lost49 = tested & medium & (magnitude(y0) < below49);
+      const M lost49 = tested & medium & mask_of<D>(magnitude(y0) < below49);
       if (any(lost49)) next_stage(lost49, pio2_3, pio2_3t);
     }
   }
@@ -297,22 +275,22 @@ template <class D> inline D flip(D v, U_of<D> sign_bits) { return from_bits<D>(b
 // is below B, only the kernels run, on |x| with no tail.
 template <bool kSin, bool kCos, class D>
 [[gnu::always_inline]] inline unsigned sine_cosine(D x, D* s, D* c) {
-  using I = I_of<D>;
+  using M = U_of<D>;
   const D ax = magnitude(x);
   const U_of<D> sign_x = bits(x) & 0x8000000000000000u;
-  const I below_b = ax < trig_detail::c<D>(B);
+  const M below_b = mask_of<D>(ax < trig_detail::c<D>(B));
   if (mask_bits(below_b) == (1u << lane_count<D>) - 1) {
     if constexpr (kSin) *s = flip(kernel_sin<false>(ax, ax, below_b), sign_x);
     if constexpr (kCos) *c = kernel_cos<false>(ax, ax);
     return 0;
   }
   // |x| >= 1647100 (high word above 0x413921FB), infinities and NaNs
-  const I rare = ~(ax < trig_detail::c<D>((kMediumEnd + 1) << 32));
+  const M rare = ~mask_of<D>(ax < trig_detail::c<D>((kMediumEnd + 1) << 32));
   const Reduced<D> y = reduce(ax, below_b, rare);
   const D ks = kernel_sin<true>(y.y0, y.y1, below_b);
   const D kc = kernel_cos<true>(y.y0, y.y1);
   // n odd: +-1 by bit 0 of n as the sign, then a comparison
-  const I odd = from_bits<D>((y.n << 63) | c_bits<D>(one)) < trig_detail::c<D>(0);
+  const M odd = mask_of<D>(from_bits<D>((y.n << 63) | c_bits<D>(one)) < trig_detail::c<D>(0));
   if constexpr (kSin) *s = flip(sel<D>(odd, kc, ks), bit1_as_sign(y.n) ^ sign_x);
   if constexpr (kCos) *c = flip(sel<D>(odd, ks, kc), bit1_as_sign(y.n + 1));
   return mask_bits(rare);
