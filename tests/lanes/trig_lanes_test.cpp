@@ -150,6 +150,10 @@ std::vector<uint64_t> hard_cases() {
   // Just below B and the ends of the reductions' ranges, from below.
   for (uint64_t t : {0x3FE921FBFFFFFFFFull, 0x4002D97BFFFFFFFFull, 0x413921FBFFFFFFFFull, 0x7FEFFFFFFFFFFFFFull})
     add_around(h, t, 4);
+  // Plain values of the scalar tables: 0.25, 0.3, 2, 10, 1e6, 1e22.
+  for (uint64_t t : {0x3FD0000000000000ull, 0x3FD3333333333333ull, 0x4000000000000000ull, 0x4024000000000000ull,
+                     0x412E848000000000ull, 0x4480F0CF064DD592ull})
+    add_around(h, t, 4);
   add_around(h, 0, 4);  // zeros and the smallest subnormals
   for (uint64_t nan : {0x7FF8000000000000ull, 0x7FF0000000000001ull, 0x7FF4000000000123ull, 0x7FFFFFFFFFFFFFFFull,
                        0x7FF8000000000001ull, 0x7FF00000FFFFFFFFull})
