@@ -223,16 +223,15 @@ std::vector<uint64_t> campaign(const std::string& fn) {
   return v;
 }
 
-bool have(const vesk_lanes_test::TrigLevel& level) {
-  return level.lanes == 2 || __builtin_cpu_supports("avx2");
-}
-
-class TrigLanes : public ::testing::TestWithParam<const vesk_lanes_test::TrigLevel*> {
+// The level with this many lanes (2 or 4), parameter of the tests.
+class TrigLanes : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    if (!have(*GetParam())) GTEST_SKIP() << "no AVX2 on this processor";
+    if (GetParam() == 4 && !__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this processor";
   }
-  const vesk_lanes_test::TrigLevel& level() const { return *GetParam(); }
+  const vesk_lanes_test::TrigLevel& level() const {
+    return GetParam() == 4 ? vesk_lanes_test::kTrigFourLanes : vesk_lanes_test::kTrigTwoLanes;
+  }
 };
 
 TEST_P(TrigLanes, HardCases) {
@@ -259,8 +258,7 @@ TEST_P(TrigLanes, RandomRanges) {
   check_random(level(), raw_bits(2000000 / kDrawn, kSeed + 6), "raw bit patterns");
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, TrigLanes,
-                         ::testing::Values(&vesk_lanes_test::kTrigTwoLanes, &vesk_lanes_test::kTrigFourLanes),
-                         [](const auto& info) { return std::to_string(info.param->lanes) + "Lanes"; });
+INSTANTIATE_TEST_SUITE_P(Levels, TrigLanes, ::testing::Values(2, 4),
+                         [](const auto& info) { return std::to_string(info.param) + "Lanes"; });
 
 }  // namespace
