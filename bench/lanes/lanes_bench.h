@@ -1,5 +1,6 @@
 // Loops of trig_lanes_bench over n elements (n a multiple of 4); each returns
-// the number of elements handed to the scalar path.
+// the number of elements handed to the scalar path.  SLEEF's are at four
+// lanes only.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,7 @@ namespace lanes_bench {
 using Unary = size_t (*)(const double* x, double* out, size_t n);
 using Pair = size_t (*)(const double* x, double* s, double* c, size_t n);
 
-struct FourLanes {
+struct Level {
   Unary sin, cos;
   Pair sincos;
   Unary atan;
@@ -18,6 +19,7 @@ struct FourLanes {
   Unary sleef_atan;
 };
 
-extern const FourLanes kFourLanes;
+extern const Level kTwoLanes;   // baseline flags
+extern const Level kFourLanes;  // AVX2 without FMA
 
 }  // namespace lanes_bench

@@ -1,6 +1,6 @@
-// trig_lanes_bench: ns per element of the four-lane sine, cosine, sincos and
-// arctangent kernels (rare lanes through the scalar exports), the scalar
-// exports one call per element, and SLEEF's AVX2 functions, in one run, on
+// trig_lanes_bench: ns per element of the two- and four-lane sine, cosine,
+// sincos and arctangent kernels (rare lanes through the scalar exports), the
+// scalar exports one call per element, and SLEEF's AVX2 functions, in one run, on
 // 10^6 random inputs (and on 4096, repeated, beside them).  Prints the best
 // of the repetitions and the ratios.  Usage: trig_lanes_bench [repetitions]
 //
@@ -47,8 +47,11 @@ struct Row {
   const char* fn;
   const char* range;
   double lo, hi;
-  lanes_bench::Unary scalar, lanes, sleef;
-  lanes_bench::Pair scalar2, lanes2, sleef2;
+  lanes_bench::Unary scalar;
+  lanes_bench::Pair scalar2;
+  // the kernel's loop at a level: sin, cos, sincos or atan
+  lanes_bench::Unary lanes_bench::Level::*unary;
+  lanes_bench::Pair lanes_bench::Level::*pair;
 };
 
 // ns per element of one call of f over n elements.
@@ -73,23 +76,29 @@ int main(int argc, char** argv) {
     std::puts("no AVX2 on this processor");
     return 0;
   }
-  const auto& L = lanes_bench::kFourLanes;
+  using L = lanes_bench::Level;
+  const auto& two = lanes_bench::kTwoLanes;
+  const auto& four = lanes_bench::kFourLanes;
   const double pi = 3.141592653589793;
   const Row rows[] = {
-      {"sin", "[-pi/4, pi/4]", -pi / 4, pi / 4, scalar_sin, L.sin, L.sleef_sin, nullptr, nullptr, nullptr},
-      {"sin", "[-pi, pi]", -pi, pi, scalar_sin, L.sin, L.sleef_sin, nullptr, nullptr, nullptr},
-      {"sin", "[-1e6, 1e6]", -1e6, 1e6, scalar_sin, L.sin, L.sleef_sin, nullptr, nullptr, nullptr},
-      {"cos", "[-pi/4, pi/4]", -pi / 4, pi / 4, scalar_cos, L.cos, L.sleef_cos, nullptr, nullptr, nullptr},
-      {"cos", "[-pi, pi]", -pi, pi, scalar_cos, L.cos, L.sleef_cos, nullptr, nullptr, nullptr},
-      {"cos", "[-1e6, 1e6]", -1e6, 1e6, scalar_cos, L.cos, L.sleef_cos, nullptr, nullptr, nullptr},
-      {"sincos", "[-pi/4, pi/4]", -pi / 4, pi / 4, nullptr, nullptr, nullptr, scalar_sincos, L.sincos, L.sleef_sincos},
-      {"sincos", "[-pi, pi]", -pi, pi, nullptr, nullptr, nullptr, scalar_sincos, L.sincos, L.sleef_sincos},
-      {"sincos", "[-1e6, 1e6]", -1e6, 1e6, nullptr, nullptr, nullptr, scalar_sincos, L.sincos, L.sleef_sincos},
-      {"atan", "[-10, 10]", -10, 10, scalar_atan, L.atan, L.sleef_atan, nullptr, nullptr, nullptr},
-      {"atan", "[-1e3, 1e3]", -1e3, 1e3, scalar_atan, L.atan, L.sleef_atan, nullptr, nullptr, nullptr},
+      {"sin", "[-pi/4, pi/4]", -pi / 4, pi / 4, scalar_sin, nullptr, &L::sin, nullptr},
+      {"sin", "[-pi, pi]", -pi, pi, scalar_sin, nullptr, &L::sin, nullptr},
+      {"sin", "[-1e6, 1e6]", -1e6, 1e6, scalar_sin, nullptr, &L::sin, nullptr},
+      {"cos", "[-pi/4, pi/4]", -pi / 4, pi / 4, scalar_cos, nullptr, &L::cos, nullptr},
+      {"cos", "[-pi, pi]", -pi, pi, scalar_cos, nullptr, &L::cos, nullptr},
+      {"cos", "[-1e6, 1e6]", -1e6, 1e6, scalar_cos, nullptr, &L::cos, nullptr},
+      {"sincos", "[-pi/4, pi/4]", -pi / 4, pi / 4, nullptr, scalar_sincos, nullptr, &L::sincos},
+      {"sincos", "[-pi, pi]", -pi, pi, nullptr, scalar_sincos, nullptr, &L::sincos},
+      {"sincos", "[-1e6, 1e6]", -1e6, 1e6, nullptr, scalar_sincos, nullptr, &L::sincos},
+      {"atan", "[-10, 10]", -10, 10, scalar_atan, nullptr, &L::atan, nullptr},
+      {"atan", "[-1e3, 1e3]", -1e3, 1e3, scalar_atan, nullptr, &L::atan, nullptr},
   };
-  std::printf("%-7s %-14s %8s | %8s %8s %8s | %8s %8s | %s\n", "fn", "range", "n", "scalar", "lanes", "SLEEF",
-              "scal/ln", "ln/SLEEF", "rare lanes");
+  // The SLEEF member that goes with a vesk member.
+  const auto sleef_of = [](lanes_bench::Unary L::*m) {
+    return m == &L::sin ? &L::sleef_sin : m == &L::cos ? &L::sleef_cos : &L::sleef_atan;
+  };
+  std::printf("%-7s %-14s %8s | %8s %8s %8s %8s | %8s %8s %8s | %s\n", "fn", "range", "n", "scalar", "2 lanes",
+              "4 lanes", "SLEEF", "scal/4ln", "scal/2ln", "4ln/SLEEF", "rare lanes (4)");
   for (const size_t n : {size_t{1000000}, size_t{4096}}) {
     for (const Row& r : rows) {
       std::mt19937_64 rng(20261223);
@@ -99,24 +108,32 @@ int main(int argc, char** argv) {
       // 4096 inputs: the same block repeated, as many elements as one 10^6 pass
       const size_t passes = n == 4096 ? 1000000 / 4096 : 1;
       size_t rare = 0;
-      // The three in turn, `reps` rounds, the best of each: drifts of the
-      // machine's load touch all three alike.
-      double ts = 1e30, tl = 1e30, tp = 1e30;
+      // The four in turn, `reps` rounds, the best of each: drifts of the
+      // machine's load touch all alike.
+      double t[4] = {1e30, 1e30, 1e30, 1e30};
+      const char* const impl[4] = {"scalar", "2 lanes", "4 lanes", "SLEEF"};
       const size_t total = n * passes;
       const std::string label = std::string(r.fn) + " " + r.range + " " + std::to_string(n) + " ";
       for (int k = 0; k < reps; ++k) {
-        if (r.scalar) {
-          ts = std::min(ts, time_ns([&] { for (size_t p = 0; p < passes; ++p) r.scalar(x.data(), a.data(), n); }, total, k == 0 ? label + "scalar" : ""));
-          tl = std::min(tl, time_ns([&] { for (size_t p = 0; p < passes; ++p) rare = r.lanes(x.data(), a.data(), n); }, total, k == 0 ? label + "lanes" : ""));
-          tp = std::min(tp, time_ns([&] { for (size_t p = 0; p < passes; ++p) r.sleef(x.data(), a.data(), n); }, total, k == 0 ? label + "SLEEF" : ""));
-        } else {
-          ts = std::min(ts, time_ns([&] { for (size_t p = 0; p < passes; ++p) r.scalar2(x.data(), a.data(), b.data(), n); }, total, k == 0 ? label + "scalar" : ""));
-          tl = std::min(tl, time_ns([&] { for (size_t p = 0; p < passes; ++p) rare = r.lanes2(x.data(), a.data(), b.data(), n); }, total, k == 0 ? label + "lanes" : ""));
-          tp = std::min(tp, time_ns([&] { for (size_t p = 0; p < passes; ++p) r.sleef2(x.data(), a.data(), b.data(), n); }, total, k == 0 ? label + "SLEEF" : ""));
+        for (int i = 0; i < 4; ++i) {
+          const auto run = [&] {
+            for (size_t p = 0; p < passes; ++p) {
+              if (r.scalar) {
+                const lanes_bench::Unary f = i == 0 ? r.scalar : i == 1 ? two.*r.unary : i == 2 ? four.*r.unary : four.*sleef_of(r.unary);
+                const size_t h = f(x.data(), a.data(), n);
+                if (i == 2) rare = h;
+              } else {
+                const lanes_bench::Pair f = i == 0 ? r.scalar2 : i == 1 ? two.*r.pair : i == 2 ? four.*r.pair : four.sleef_sincos;
+                const size_t h = f(x.data(), a.data(), b.data(), n);
+                if (i == 2) rare = h;
+              }
+            }
+          };
+          t[i] = std::min(t[i], time_ns(run, total, k == 0 ? label + impl[i] : ""));
         }
       }
-      std::printf("%-7s %-14s %8zu | %8.2f %8.2f %8.2f | %7.2fx %8.2f | %.6f\n", r.fn, r.range, n, ts, tl, tp, ts / tl,
-                  tl / tp, static_cast<double>(rare) / static_cast<double>(n));
+      std::printf("%-7s %-14s %8zu | %8.2f %8.2f %8.2f %8.2f | %7.2fx %7.2fx %9.2f | %.6f\n", r.fn, r.range, n, t[0], t[1],
+                  t[2], t[3], t[0] / t[2], t[0] / t[1], t[2] / t[3], static_cast<double>(rare) / static_cast<double>(n));
     }
   }
   return 0;

@@ -150,6 +150,10 @@ std::vector<uint64_t> hard_cases() {
   // Just below B and the ends of the reductions' ranges, from below.
   for (uint64_t t : {0x3FE921FBFFFFFFFFull, 0x4002D97BFFFFFFFFull, 0x413921FBFFFFFFFFull, 0x7FEFFFFFFFFFFFFFull})
     add_around(h, t, 4);
+  // Plain values of the scalar tables: 0.25, 0.3, 2, 10, 1e6, 1e22.
+  for (uint64_t t : {0x3FD0000000000000ull, 0x3FD3333333333333ull, 0x4000000000000000ull, 0x4024000000000000ull,
+                     0x412E848000000000ull, 0x4480F0CF064DD592ull})
+    add_around(h, t, 4);
   add_around(h, 0, 4);  // zeros and the smallest subnormals
   for (uint64_t nan : {0x7FF8000000000000ull, 0x7FF0000000000001ull, 0x7FF4000000000123ull, 0x7FFFFFFFFFFFFFFFull,
                        0x7FF8000000000001ull, 0x7FF00000FFFFFFFFull})
@@ -157,14 +161,17 @@ std::vector<uint64_t> hard_cases() {
   return h;
 }
 
-// The doubles nearest m pi/2 with 3 ulps either side: every m up to 4096 and
-// seeded m up to 2^20; and the doubles closest to a multiple of pi/2 at every
+// The doubles nearest m pi/2 with 8 ulps either side (the first stage loses
+// from about 49 bits to all of them): every m up to 4096 and seeded m up to
+// 2^20; and the doubles closest to a multiple of pi/2 at every
 // exponent of the medium range and well beyond.
 std::vector<uint64_t> near_multiples() {
   std::vector<uint64_t> h;
-  for (uint64_t m = 1; m <= 4096; ++m) add_around(h, vesk_test::nearest_multiple(m), 3);
+  for (uint64_t m = 1; m <= 4096; ++m) add_around(h, vesk_test::nearest_multiple(m), 8);
+  // pi/2 itself: the small range's three-part subtraction, up to 49 bits lost
+  add_around(h, vesk_test::nearest_multiple(1), 64);
   std::mt19937_64 rng(kSeed);
-  for (int i = 0; i < 20000; ++i) add_around(h, vesk_test::nearest_multiple(1 + rng() % (uint64_t{1} << 20)), 3);
+  for (int i = 0; i < 20000; ++i) add_around(h, vesk_test::nearest_multiple(1 + rng() % (uint64_t{1} << 20)), 8);
   for (const auto& m : vesk_test::convergent_multiples(-60, 200, 4)) add_around(h, m.x, 2);
   // Below 32 pi/2 the second stage is tried only where x shares its high word
   // with m pi/2: the doubles just outside that high word lose up to 22 bits
@@ -216,16 +223,15 @@ std::vector<uint64_t> campaign(const std::string& fn) {
   return v;
 }
 
-bool have(const vesk_lanes_test::TrigLevel& level) {
-  return level.lanes == 2 || __builtin_cpu_supports("avx2");
-}
-
-class TrigLanes : public ::testing::TestWithParam<const vesk_lanes_test::TrigLevel*> {
+// The level with this many lanes (2 or 4), parameter of the tests.
+class TrigLanes : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    if (!have(*GetParam())) GTEST_SKIP() << "no AVX2 on this processor";
+    if (GetParam() == 4 && !__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this processor";
   }
-  const vesk_lanes_test::TrigLevel& level() const { return *GetParam(); }
+  const vesk_lanes_test::TrigLevel& level() const {
+    return GetParam() == 4 ? vesk_lanes_test::kTrigFourLanes : vesk_lanes_test::kTrigTwoLanes;
+  }
 };
 
 TEST_P(TrigLanes, HardCases) {
@@ -252,8 +258,7 @@ TEST_P(TrigLanes, RandomRanges) {
   check_random(level(), raw_bits(2000000 / kDrawn, kSeed + 6), "raw bit patterns");
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, TrigLanes,
-                         ::testing::Values(&vesk_lanes_test::kTrigTwoLanes, &vesk_lanes_test::kTrigFourLanes),
-                         [](const auto& info) { return std::to_string(info.param->lanes) + "Lanes"; });
+INSTANTIATE_TEST_SUITE_P(Levels, TrigLanes, ::testing::Values(2, 4),
+                         [](const auto& info) { return std::to_string(info.param) + "Lanes"; });
 
 }  // namespace

@@ -7,7 +7,8 @@
 // division's lane is discarded.  Both ends of the polynomial (x - x p below
 // 0.4375, kAtanHi - (((t p) - kAtanLo) - t) above) are formed and the lane's
 // own one kept.  Below 2^-29 the result is x, from 2^66 on and for infinities
-// +-pi/2, for a NaN the default NaN: every lane is computed, none is rare.
+// +-pi/2 (which the mapped steps give exactly), for a NaN the default NaN:
+// every lane is computed, none is rare.
 #pragma once
 
 #include <cstdint>
@@ -47,22 +48,21 @@ inline constexpr uint64_t default_nan = 0xFFF8000000000000;
 template <class D>
 [[gnu::always_inline]] inline unsigned atan(D x, D* out) {
   using namespace atan_detail;
-  using I = I_of<D>;
+  using M = U_of<D>;
   const auto c = [](uint64_t b) { return splat_bits<D>(b); };
-  const auto sel = [](I mask, D a, D b) { return mask ? a : b; };  // the bits of a or b
+  const auto sel = [](M mask, D a, D b) { return blend<D>(mask, a, b); };  // the bits of a or b
 
   const D ax = from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu);
   const U_of<D> sign_x = bits(x) & 0x8000000000000000u;
 
   // The scalar code's tests of the high word ix of |x|, made on |x| itself:
   // ix < h exactly when |x| < the double with high word h and low word 0.  A
-  // NaN fails them all and is taken as large.
-  const I tiny = ax < c(0x3E20000000000000);     // |x| < 2^-29
-  const I direct = ax < c(0x3FDC000000000000);   // |x| < 0.4375: t = x
-  const I below1 = ax < c(0x3FE6000000000000);   // id 0 from 0.4375
-  const I below2 = ax < c(0x3FF3000000000000);   // id 1 from 0.6875
-  const I below3 = ax < c(0x4003800000000000);   // id 2 from 1.1875, id 3 from 2.4375
-  const I large = ~(ax < c(0x4410000000000000));  // |x| >= 2^66, infinities, NaNs
+  // NaN fails them all; it takes the default NaN at the end.
+  const M tiny = mask_of<D>(ax < c(0x3E20000000000000));     // |x| < 2^-29
+  const M direct = mask_of<D>(ax < c(0x3FDC000000000000));   // |x| < 0.4375: t = x
+  const M below1 = mask_of<D>(ax < c(0x3FE6000000000000));   // id 0 from 0.4375
+  const M below2 = mask_of<D>(ax < c(0x3FF3000000000000));   // id 1 from 0.6875
+  const M below3 = mask_of<D>(ax < c(0x4003800000000000));   // id 2 from 1.1875, id 3 from 2.4375
 
   // t = num / den, each side the scalar code's expression for the lane's range
   // (from 2.4375 on: -1 / |x|).
@@ -106,10 +106,12 @@ template <class D>
   const D u = hi - q;
   const D mapped = from_bits<D>(bits(u) ^ sign_x);
 
-  // From 2^66 on: +-pi/2 as a constant; a NaN: the default NaN.
-  const D big = sel(x != x, c(default_nan), from_bits<D>(bits(c(kHi[3])) | sign_x));
-
-  *out = sel(large, big, sel(tiny, x, sel(direct, near_zero, mapped)));
+  // From 2^66 on the scalar code returns +-pi/2 as a constant, and the steps
+  // above give it too: |t| <= 2^-66, so t p is below half an ulp of kAtanLo[3]
+  // and q = -kAtanLo[3] + |t|, whose magnitude is below half an ulp of
+  // kAtanHi[3]: u = kAtanHi[3].  An infinity takes t = -0 and u = kAtanHi[3]
+  // as well.  A NaN gives the default NaN.
+  *out = sel(mask_of<D>(x != x), c(default_nan), sel(tiny, x, sel(direct, near_zero, mapped)));
   return 0;
 }
 

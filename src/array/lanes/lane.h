@@ -160,7 +160,7 @@ template <class D> inline I_of<D> trunc_to_int(D x) {
 }  // namespace vesk::lanes
 
 // ---------------------------------------------------------------------------
-// Added for the array frame's kernels (abs, floor, sqrt, mod).
+// Masks combined (the kernels of abs, floor, sqrt and mod).
 
 namespace vesk::lanes {
 
@@ -172,6 +172,72 @@ template <class D> inline I_of<D> both(I_of<D> a, I_of<D> b) {
 }
 template <class D> inline I_of<D> either(I_of<D> a, I_of<D> b) {
   return as_signed<D>(as_unsigned<D>(a) | as_unsigned<D>(b));
+}
+
+}  // namespace vesk::lanes
+
+// ---------------------------------------------------------------------------
+// Masks as unsigned lanes, blends and the lanes' sign bits (the trigonometric
+// kernels): unsigned, so that SSE2, which has no 64-bit comparison, combines
+// masks with plain bit operations (GCC 12 rebuilds a signed mask lane by lane
+// in scalar registers there).
+
+namespace vesk::lanes {
+
+// The mask of a comparison (every lane all ones or zero) as unsigned lanes.
+template <class D> inline U_of<D> mask_of(I_of<D> comparison) { return as_unsigned<D>(comparison); }
+
+// mask ? a : b lane by lane, for a mask whose lanes are all ones or zero: the
+// bits of a or b unchanged (blendvpd where there is one, else AND, ANDN, OR).
+template <class D>
+inline D blend(U_of<D> mask, D a, D b) {
+#if defined(__AVX__)
+  if constexpr (sizeof(D) == 32) {
+    __m256d va, vb, vm;
+    std::memcpy(&va, &a, sizeof va);
+    std::memcpy(&vb, &b, sizeof vb);
+    std::memcpy(&vm, &mask, sizeof vm);
+    const __m256d r = _mm256_blendv_pd(vb, va, vm);
+    D out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+#if defined(__SSE4_1__)
+  if constexpr (sizeof(D) == 16) {
+    __m128d va, vb, vm;
+    std::memcpy(&va, &a, sizeof va);
+    std::memcpy(&vb, &b, sizeof vb);
+    std::memcpy(&vm, &mask, sizeof vm);
+    const __m128d r = _mm_blendv_pd(vb, va, vm);
+    D out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+  return from_bits<D>((bits(a) & mask) | (bits(b) & ~mask));
+}
+
+// Bit i set where lane i of a mask (all ones or zero) is set: the sign bits.
+template <class U>
+inline unsigned mask_bits(U mask) {
+#if defined(__AVX__)
+  if constexpr (sizeof(U) == 32) {
+    __m256d m;
+    std::memcpy(&m, &mask, sizeof m);
+    return static_cast<unsigned>(_mm256_movemask_pd(m));
+  }
+#endif
+#if defined(__SSE2__)
+  if constexpr (sizeof(U) == 16) {
+    __m128d m;
+    std::memcpy(&m, &mask, sizeof m);
+    return static_cast<unsigned>(_mm_movemask_pd(m));
+  }
+#endif
+  unsigned r = 0;
+  for (int i = 0; i < static_cast<int>(sizeof(U) / 8); ++i) r |= static_cast<unsigned>(mask[i] >> 63) << i;
+  return r;
 }
 
 }  // namespace vesk::lanes

@@ -14,13 +14,16 @@
 //   3pi/4 .. 1647100     n = |x| 2/pi rounded, the first stage of 33 bits of
 //                        pi/2; the second and third stages run, with masks,
 //                        only when some lane of the vector needs them.
+// The two reductions are one sequence of steps: the small range's are the
+// medium range's with n = 1 (see reduce below).
 // Both kernels run on every lane, and n picks between them and the sign, as in
 // the scalar table (n & 3: sine KS, KC, -KS, -KC; cosine KC, -KS, -KC, KS).
 // The cosine kernel always takes its tail term x y: with y = 0 that term is a
 // zero, and z r - 0 is z r, the bits of the tail-free kernel used below B.
 //
-// Rare lanes, returned in the mask: |x| >= 1647100 (the multi-precision
-// reduction), infinities and NaNs.
+// The masks all come from binary64 comparisons (SSE2 has no 64-bit integer
+// comparison) and are combined as unsigned lanes (lane.h).  Rare lanes, returned in the mask: |x| >= 1647100 (the
+// multi-precision reduction), infinities and NaNs.
 #pragma once
 
 #include <cstdint>
@@ -96,36 +99,14 @@ static_assert(products_give_the_table());
 
 template <class D> inline D c(uint64_t b) { return splat_bits<D>(b); }
 template <class D> inline D magnitude(D x) { return from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu); }
-template <class D> inline I_of<D> biased_exponent(D v) { return as_signed<D>((bits(v) >> 52) & 0x7FF); }
+template <class D> inline U_of<D> c_bits(uint64_t b) { return bits(splat_bits<D>(b)); }
 
-// mask ? a : b lane by lane, for masks made by comparisons (every lane all
-// ones or zero): the bits of a or b unchanged, one blend where the
-// instruction set has it.
-template <class D> inline D sel(I_of<D> mask, D a, D b) { return mask ? a : b; }
-
-// lane_bits for a comparison mask: the sign bits of the lanes.
-template <class V>
-inline unsigned mask_bits(V mask) {
-#if defined(__AVX__)
-  if constexpr (sizeof(V) == 32) {
-    __m256d m;
-    std::memcpy(&m, &mask, sizeof m);
-    return static_cast<unsigned>(_mm256_movemask_pd(m));
-  }
-#endif
-#if defined(__SSE2__)
-  if constexpr (sizeof(V) == 16) {
-    __m128d m;
-    std::memcpy(&m, &mask, sizeof m);
-    return static_cast<unsigned>(_mm_movemask_pd(m));
-  }
-#endif
-  return lane_bits(mask);
-}
-template <class V> inline bool any(V mask) { return mask_bits(mask) != 0; }
+template <class U> inline bool any(U mask) { return mask_bits(mask) != 0; }
+template <class D> inline D sel(U_of<D> mask, D a, D b) { return blend<D>(mask, a, b); }
 
 // x truncated towards zero to an integer, as a binary64, for 0 <= x < 2^31
-// (the scalar code's conversion to int32_t and back).
+// (the scalar code's conversion to int32_t and back).  Other lanes (those of
+// huge arguments and NaNs, whose results are not used) give some value.
 template <class D>
 inline D trunc_to_double(D x) {
 #if defined(__AVX__)
@@ -138,13 +119,17 @@ inline D trunc_to_double(D x) {
     return r;
   }
 #endif
+#if !defined(__SSE2__)
+  // a conversion out of range would be undefined: those lanes convert 0
+  x = sel<D>(x < c<D>(0x41E0000000000000), x, c<D>(0));  // 2^31
+#endif
   return to_double<D>(trunc_to_int(x));
 }
 
 // sin(x + y) (scalar_KernelSin); lanes of `no_tail` take iy = 0, the others
 // iy = 1.  With kTail false every lane takes iy = 0.
 template <bool kTail, class D>
-[[gnu::always_inline]] inline D kernel_sin(D x, D y, I_of<D> no_tail) {
+[[gnu::always_inline]] inline D kernel_sin(D x, D y, U_of<D> no_tail) {
   const D z = x * x;
   const D v = z * x;
   D r = z * c<D>(S6);
@@ -160,7 +145,7 @@ template <bool kTail, class D>
   p0 = c<D>(S1) + p0;
   p0 = v * p0;
   const D without_tail = x + p0;
-  if constexpr (!kTail) return sel<D>(magnitude(x) < c<D>(tiny), x, without_tail);
+  if constexpr (!kTail) return sel<D>(mask_of<D>(magnitude(x) < c<D>(tiny)), x, without_tail);
   // iy = 1
   D p = c<D>(half) * y;
   D q = v * r;
@@ -171,7 +156,7 @@ template <bool kTail, class D>
   p = p - q;
   const D with_tail = x - p;
   const D s = sel<D>(no_tail, without_tail, with_tail);
-  return sel<D>(magnitude(x) < c<D>(tiny), x, s);
+  return sel<D>(mask_of<D>(magnitude(x) < c<D>(tiny)), x, s);
 }
 
 // cos(x + y) (scalar_KernelCos); with kTail false, y is zero and x y is not
@@ -196,13 +181,13 @@ template <bool kTail, class D>
   const D first = c<D>(one) - (hz - w);
   // On the whole value: above 0.78125 qx = 0.28125, otherwise |x| cut to its
   // high word, over 4.
-  const D qx = sel<D>(ax > c<D>(cos_second_from), c<D>(qx_second), with_low_word_zero(ax) * c<D>(quarter));
+  const D qx = sel<D>(mask_of<D>(ax > c<D>(cos_second_from)), c<D>(qx_second), with_low_word_zero(ax) * c<D>(quarter));
   const D a = c<D>(one) - qx;
   D p = hz - qx;
   p = p - w;
   const D second = a - p;
-  const D v = sel<D>(ax < c<D>(cos_first_end), first, second);
-  return sel<D>(ax < c<D>(tiny), c<D>(one), v);
+  const D v = sel<D>(mask_of<D>(ax < c<D>(cos_first_end)), first, second);
+  return sel<D>(mask_of<D>(ax < c<D>(tiny)), c<D>(one), v);
 }
 
 // The lanes' n and y0 + y1 for |x| = ax with high word ix, the rare lanes
@@ -218,37 +203,45 @@ struct Reduced {
 // The scalar code's tests of the high word ix of |x|, made on |x| itself:
 // ix <= h - 1 exactly when |x| < the double with high word h and low word 0
 // (a NaN fails every such comparison).
+//
+// From B to 3pi/4 n is 1, and the small range's steps are those of the first
+// and second stages with fn = 1 (fn * pio2_k = pio2_k, exactly): z = ax -
+// pio2_1, y0 = z - pio2_1t, y1 = (z - y0) - pio2_1t; at the high word of pi/2,
+// z - pio2_2 is exact (|z| < 2^-20, both multiples of 2^-66), so the second
+// stage's correction ((t - r) - w) is zero and its steps are the small range's
+// z - pio2_2, y0 = z - pio2_2t, y1 = (z - y0) - pio2_2t.  The small range
+// takes the second stage at that high word whatever the loss, and never the
+// third.
 template <class D>
-[[gnu::always_inline]] inline Reduced<D> reduce(D ax, I_of<D> below_b, I_of<D> rare) {
-  using I = I_of<D>;
-  const I small = ax < c<D>((kSmallEnd + 1) << 32);
-  const U_of<D> ix = bits(ax) >> 32;
+[[gnu::always_inline]] inline Reduced<D> reduce(D ax, U_of<D> below_b, U_of<D> rare) {
+  using M = U_of<D>;
+  const M small = mask_of<D>(ax < c<D>((kSmallEnd + 1) << 32));
 
-  // B .. 3pi/4: z = ax - pio2_1, and at the high word of pi/2 33 more bits.
-  const D z1 = ax - c<D>(pio2_1);  // exact: ax and pio2_1 within a factor of two
-  const I at_half_pi = as_signed<D>(ix) == kPiOverTwoHigh;
-  const D zs = sel<D>(at_half_pi, z1 - c<D>(pio2_2), z1);
-  const D ts = sel<D>(at_half_pi, c<D>(pio2_2t), c<D>(pio2_1t));
-  const D sy0 = zs - ts;
-  const D sy1 = (zs - sy0) - ts;
-
-  // 3pi/4 .. 1647100: n = ax 2/pi rounded, and the first stage.
+  // n = ax 2/pi rounded, and the first stage.
   const D fn = trunc_to_double((ax * c<D>(invpio2)) + c<D>(half));
   D r = ax - (fn * c<D>(pio2_1));  // exact: fn * pio2_1 is, and r cancels
   D w = fn * c<D>(pio2_1t);
   D y0 = r - w;
-  // A first stage that lost more than 16 bits needs the second, after 49 the
-  // third; the scalar code tests the loss only from n = 32 on or where x
-  // shares its high word with n pi/2.
-  const I medium = ~(below_b | small | rare);
-  const I j = as_signed<D>(ix >> 20);
-  const I lost16 = medium & ((j - biased_exponent(y0)) > 16);
-  if (any(lost16)) {
-    const I shares_high_word = as_signed<D>(ix) == as_signed<D>(bits(fn * c<D>(pio2)) >> 32);
-    const I tested = lost16 & ((fn >= c<D>(thirty_two)) | shares_high_word);
+  // From 3pi/4 on, a first stage that lost more than 16 bits needs the
+  // second, after 49 the third; the scalar code tests the loss only from
+  // n = 32 on or where x shares its high word with n pi/2.
+  const M medium = ~(below_b | small | rare);
+  const M at_half_pi =
+      mask_of<D>(ax >= c<D>(kPiOverTwoHigh << 32)) & mask_of<D>(ax < c<D>((kPiOverTwoHigh + 1) << 32));
+  // j - (the biased exponent of y0) > k, with j that of x: |y0| below the
+  // power of two 2^(j - k - 1023).  Both are positive for every medium lane.
+  const U_of<D> j = bits(ax) & 0x7FF0000000000000u;
+  const D below16 = from_bits<D>(j - (uint64_t{16} << 52));
+  const D below49 = from_bits<D>(j - (uint64_t{49} << 52));
+  const M lost16 = medium & mask_of<D>(magnitude(y0) < below16);
+  if (any(lost16 | at_half_pi)) {
+    // the high words of |x| and of n pi/2 (positive and finite in the medium
+    // lanes): equal exactly when the values with their low words cleared are
+    const M shares_high_word = mask_of<D>(with_low_word_zero(ax) == with_low_word_zero(fn * c<D>(pio2)));
+    const M tested = (lost16 & (mask_of<D>(fn >= c<D>(thirty_two)) | shares_high_word)) | at_half_pi;
     // r - w redone on the next 33 bits of pi/2 and their tail, in the lanes
     // of `stage`.
-    const auto next_stage = [&](I stage, uint64_t pio2_k, uint64_t pio2_kt) {
+    const auto next_stage = [&](M stage, uint64_t pio2_k, uint64_t pio2_kt) {
       const D t = r;
       D wk = fn * c<D>(pio2_k);
       const D rk = t - wk;
@@ -259,7 +252,7 @@ template <class D>
     };
     if (any(tested)) {
       next_stage(tested, pio2_2, pio2_2t);
-      const I lost49 = tested & ((j - biased_exponent(y0)) > 49);
+      const M lost49 = tested & medium & mask_of<D>(magnitude(y0) < below49);
       if (any(lost49)) next_stage(lost49, pio2_3, pio2_3t);
     }
   }
@@ -267,9 +260,9 @@ template <class D>
 
   constexpr uint64_t magic = 0x4338000000000000u;  // 1.5 * 2^52
   Reduced<D> out;
-  out.n = bits(sel<D>(below_b, c<D>(0), sel<D>(small, c<D>(one), fn)) + c<D>(magic));
-  out.y0 = sel<D>(below_b, ax, sel<D>(small, sy0, y0));
-  out.y1 = sel<D>(below_b, c<D>(0), sel<D>(small, sy1, y1));
+  out.n = bits(sel<D>(below_b, c<D>(0), fn) + c<D>(magic));
+  out.y0 = sel<D>(below_b, ax, y0);
+  out.y1 = sel<D>(below_b, c<D>(0), y1);
   return out;
 }
 
@@ -282,21 +275,22 @@ template <class D> inline D flip(D v, U_of<D> sign_bits) { return from_bits<D>(b
 // is below B, only the kernels run, on |x| with no tail.
 template <bool kSin, bool kCos, class D>
 [[gnu::always_inline]] inline unsigned sine_cosine(D x, D* s, D* c) {
-  using I = I_of<D>;
+  using M = U_of<D>;
   const D ax = magnitude(x);
   const U_of<D> sign_x = bits(x) & 0x8000000000000000u;
-  const I below_b = ax < trig_detail::c<D>(B);
+  const M below_b = mask_of<D>(ax < trig_detail::c<D>(B));
   if (mask_bits(below_b) == (1u << lane_count<D>) - 1) {
     if constexpr (kSin) *s = flip(kernel_sin<false>(ax, ax, below_b), sign_x);
     if constexpr (kCos) *c = kernel_cos<false>(ax, ax);
     return 0;
   }
   // |x| >= 1647100 (high word above 0x413921FB), infinities and NaNs
-  const I rare = ~(ax < trig_detail::c<D>((kMediumEnd + 1) << 32));
+  const M rare = ~mask_of<D>(ax < trig_detail::c<D>((kMediumEnd + 1) << 32));
   const Reduced<D> y = reduce(ax, below_b, rare);
   const D ks = kernel_sin<true>(y.y0, y.y1, below_b);
   const D kc = kernel_cos<true>(y.y0, y.y1);
-  const I odd = as_signed<D>(y.n << 63) < 0;
+  // n odd: +-1 by bit 0 of n as the sign, then a comparison
+  const M odd = mask_of<D>(from_bits<D>((y.n << 63) | c_bits<D>(one)) < trig_detail::c<D>(0));
   if constexpr (kSin) *s = flip(sel<D>(odd, kc, ks), bit1_as_sign(y.n) ^ sign_x);
   if constexpr (kCos) *c = flip(sel<D>(odd, ks, kc), bit1_as_sign(y.n + 1));
   return mask_bits(rare);
