@@ -132,6 +132,23 @@ TEST_P(Lanes, RandomValuesInTheDomains) {
     p.add(x, bits(uniform(r, -1100.0, 1100.0) / (l2 < 1.0 ? 1.0 : l2)));
   }
   EXPECT_LT(expect_scalar_bits(Fn::pow, "values", p), 0.05);
+
+  // Negative bases: integer exponents, odd and even (computed but for the
+  // exponents 0, +-1, +-2 and the other powers of two, 13 in 121); large
+  // integers up to 2^31 and beyond on bases near -1; exponents just off an
+  // integer (rare).
+  Inputs n, large, off;
+  for (int i = 0; i < 1000000; ++i) {
+    const double x = -uniform(r, 0.1, 10.0);
+    const double y = static_cast<double>(static_cast<int64_t>(r() % 121) - 60);
+    n.add(bits(x), bits(y));
+    off.add(bits(x), bits(y) + 1);
+    const double big = static_cast<double>(static_cast<int64_t>(r() % (uint64_t{1} << 32)) - (int64_t{1} << 31));
+    large.add(bits(-1.0 - uniform(r, -1e-9, 1e-9)), bits(big));
+  }
+  EXPECT_LT(expect_scalar_bits(Fn::pow, "negative bases, integer exponents", n), 0.12);
+  EXPECT_LT(expect_scalar_bits(Fn::pow, "bases near -1, large integer exponents", large), 0.01);
+  expect_scalar_bits(Fn::pow, "negative bases, exponents off an integer", off);
 }
 
 // Each threshold of the kernels' masks, a few ulps either side.

@@ -1,5 +1,5 @@
-// x^y on lanes: the common pair of vesk_scalar_Power (x positive, normal, not
-// 1; y finite, |y| <= 2^31 or so, with a non-zero fraction field) through the
+// x^y on lanes: the common pairs of vesk_scalar_Power (|x| normal, not 1; y
+// finite, |y| <= 2^31 or so, with a non-zero fraction field) through the
 // operations of scalar_PowLog2 and scalar_PowExp2, in their order, in every
 // lane.
 //
@@ -9,10 +9,11 @@
 // low word cleared: the scalar code adds 0.5 on zh's high word and clears the
 // bits below the units, which gives that integer (when the sum crosses into the
 // next binade it lands below the next integer still), and |zh| + 0.5 is exact.
-// The sign s is +1 on the common pair, and s z is z.  Rare lanes: every other
-// pair (the rules of the special pairs, negative and subnormal bases, huge
-// exponents), |z| at or beyond 1024 or 1075 (overflow and underflow), and
-// results below the normal range.
+// A negative base with an integer exponent takes the same path on |x|, and
+// s z with s = -1 for an odd exponent is z with its sign bit flipped.  Rare
+// lanes: every other pair (the rules of the special pairs, negative bases with
+// other exponents, subnormal bases, huge exponents), |z| at or beyond 1024 or
+// 1075 (overflow and underflow), and results below the normal range.
 #pragma once
 
 #include "array/lanes/exp.h"
@@ -29,14 +30,28 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   using I = I_of<D>;
   using U = U_of<D>;
   constexpr uint64_t fraction = 0x000FFFFFFFFFFFFFu;
-  // The common pair, as comparisons of values (NaNs compare false): x positive,
-  // normal, finite and not 1; |y| < 2147485696 with a non-zero fraction field.
-  const I plain = (x >= splat_bits<D>(0x0010000000000000u)) & (x <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu)) &
-                  (x != splat<D>(1.0)) & (abs(y) < splat_bits<D>(0x41E0000100000000u)) &
-                  ~is_zero<D>(as_signed<D>(bits(y) & fraction));
+  // The common pair, as comparisons of values (NaNs compare false): |x|
+  // normal, finite and not 1; |y| < 2147485696 with a non-zero fraction field;
+  // x positive, or negative with y an integer.
+  const D xa = abs(x);
+  I plain = (xa >= splat_bits<D>(0x0010000000000000u)) & (xa <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu)) &
+            (xa != splat<D>(1.0)) & (abs(y) < splat_bits<D>(0x41E0000100000000u)) &
+            ~is_zero<D>(as_signed<D>(bits(y) & fraction));
+  I sign_ok = x > splat<D>(0.0);
+  U flip = U{};  // the sign bit where s = -1
+  const I negative_x = x < splat<D>(0.0);
+  if (mask_bits<D>(negative_x) != 0) [[unlikely]] {
+    // y an integer below 2^31 in magnitude (beyond, the pair is rare), odd when
+    // y / 2 (exact) is not one.
+    const D half = splat<D>(0.5) * y;
+    const I integer = negative_x & (abs(y) < splat<D>(2147483648.0)) & (trunc_to_integral(y) == y);
+    sign_ok |= integer;
+    flip = as_unsigned<D>(integer & (trunc_to_integral(half) != half)) & 0x8000000000000000u;
+  }
+  plain &= sign_ok;
 
   // log2 x as t1 + t2.  The fields are below 2^52: signed comparisons serve.
-  const U bx = bits(x);
+  const U bx = bits(xa);
   const U frac_mask = opaque_splat<U>(fraction);
   const I j = as_signed<D>(bx & frac_mask);             // j in the high 20 bits
   const I above_sqrt3 = high_half_greater<D>(j, 0xBB679);        // halved into [0.866, 1)
@@ -107,7 +122,7 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   // scalar code's high word is at most 0x000FFFFF (subnormal or zero).
   const U result = bits(z) + integral_times_2_52(e);
   const I normal = high_half_greater<D>(as_signed<D>(result), 0xFFFFF);
-  *out = from_bits<D>(result);
+  *out = from_bits<D>(result ^ flip);  // s z
   return mask_bits<D>(plain & normal & ~beyond) ^ ((1u << lane_count<D>) - 1);
 }
 
