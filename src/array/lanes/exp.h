@@ -21,6 +21,9 @@
 
 namespace vesk::lanes {
 
+// The helpers of the exp, log and power kernels.
+namespace explog_detail {
+
 // c = r - r^2 (P1 + r^2 (P2 + ... + r^2 P5)), as vesk::exp_c.
 template <class D> inline D exp_c(D r) {
   const D z = r * r;
@@ -184,7 +187,10 @@ template <class D> inline U_of<D> integral_times_2_52(D t) {
   return bits(t + splat_bits<D>(0x4338000000000000u)) << 52;
 }
 
+}  // namespace explog_detail
+
 template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
+  using namespace explog_detail;
   const D ax = abs(x);  // the thresholds on |x| as comparisons of values: NaNs compare false
 
   // k from the general reduction; it is +-1 over the whole range

@@ -23,10 +23,13 @@
 
 namespace vesk::lanes {
 
+namespace explog_detail {
 template <class D> inline D clear_low_word(D x) { return with_low_word_zero(x); }
+}  // namespace explog_detail
 
 template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) {
   using namespace vesk::pow_core;
+  using namespace explog_detail;
   using I = I_of<D>;
   using U = U_of<D>;
   constexpr uint64_t fraction = 0x000FFFFFFFFFFFFFu;
