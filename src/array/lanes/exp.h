@@ -45,11 +45,6 @@ template <class D> inline D copy_sign(D m, D s) {
   return from_bits<D>((bits(m) & ~sign_bit) | (bits(s) & sign_bit));
 }
 
-// The value whose high word is that of y plus k * 2^20 modulo 2^32, low word kept.
-template <class D> inline D add_to_high_word(D y, I_of<D> k) {
-  return from_bits<D>(bits(y) + (as_unsigned<D>(k) << 52));
-}
-
 // Bit i set where lane i of the comparison mask is set: one movemask where the
 // instruction set has it.
 template <class D> inline unsigned mask_bits(I_of<D> mask) {
@@ -101,37 +96,27 @@ template <class V> inline V opaque_splat(uint64_t c) {
   return v;
 }
 
-// v > (c << 32 | 0xFFFFFFFF) lane by lane, decided on the high halves (signed)
-// alone.  Without SSE4.2 a comparison of 64-bit lanes takes many instructions;
-// one of 32-bit lanes and a shuffle serve.
-template <class D> inline I_of<D> high_half_greater(I_of<D> v, int32_t c) {
+// v > (c << 32 | 0xFFFFFFFF) (Greater) or v < (c << 32), lane by lane,
+// decided on the high halves (signed) alone.  Without SSE4.2 a comparison of
+// 64-bit lanes takes many instructions; one of 32-bit lanes and a shuffle serve.
+template <bool Greater, class D> inline I_of<D> high_half_compare(I_of<D> v, int32_t c) {
 #if defined(__SSE2__) && !defined(__SSE4_2__)
   if constexpr (lane_count<D> == 2) {
     __m128i m;
     std::memcpy(&m, &v, sizeof m);
-    const __m128i r = _mm_shuffle_epi32(_mm_cmpgt_epi32(m, _mm_set1_epi32(c)), _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128i k = _mm_set1_epi32(c);
+    const __m128i r = _mm_shuffle_epi32(Greater ? _mm_cmpgt_epi32(m, k) : _mm_cmplt_epi32(m, k), _MM_SHUFFLE(3, 3, 1, 1));
     I_of<D> out;
     std::memcpy(&out, &r, sizeof out);
     return out;
   }
 #endif
-  return v > opaque_splat<I_of<D>>((static_cast<uint64_t>(static_cast<uint32_t>(c)) << 32) | 0xFFFFFFFFu);
+  const uint64_t high = static_cast<uint64_t>(static_cast<uint32_t>(c)) << 32;
+  if constexpr (Greater) return v > opaque_splat<I_of<D>>(high | 0xFFFFFFFFu);
+  return v < opaque_splat<I_of<D>>(high);
 }
-
-// v < (c << 32) lane by lane, decided on the high halves (signed) alone.
-template <class D> inline I_of<D> high_half_less(I_of<D> v, int32_t c) {
-#if defined(__SSE2__) && !defined(__SSE4_2__)
-  if constexpr (lane_count<D> == 2) {
-    __m128i m;
-    std::memcpy(&m, &v, sizeof m);
-    const __m128i r = _mm_shuffle_epi32(_mm_cmplt_epi32(m, _mm_set1_epi32(c)), _MM_SHUFFLE(3, 3, 1, 1));
-    I_of<D> out;
-    std::memcpy(&out, &r, sizeof out);
-    return out;
-  }
-#endif
-  return v < opaque_splat<I_of<D>>(static_cast<uint64_t>(static_cast<uint32_t>(c)) << 32);
-}
+template <class D> inline I_of<D> high_half_greater(I_of<D> v, int32_t c) { return high_half_compare<true, D>(v, c); }
+template <class D> inline I_of<D> high_half_less(I_of<D> v, int32_t c) { return high_half_compare<false, D>(v, c); }
 
 // Lanes of v equal to zero (all ones) or not (zero), as high_half_greater.
 template <class D> inline I_of<D> is_zero(I_of<D> v) {
