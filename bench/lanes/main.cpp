@@ -125,14 +125,15 @@ int main(int argc, char** argv) {
   };
   rows[2].scalar = binary(vesk_scalar_Power);
   rows[2].n4 = [](const double* x, const double* y, double* r, std::size_t n) { return pow_n4(x, y, r, n); };
-  rows[2].peers = {{"vesk scalar", binary(vesk_scalar_Power), false},
-                   {"glibc scalar", binary(libm_pow), false},
-                   {"lanes, 2 (SSE2)", [](const double* x, const double* y, double* r, std::size_t n) { pow_n2(x, y, r, n); }, false},
-                   {"lanes, 4 (AVX2)", [](const double* x, const double* y, double* r, std::size_t n) { pow_n4(x, y, r, n); }, true},
-                   {"SLEEF u10avx2", [](const double* x, const double* y, double* r, std::size_t n) { sleef_pow(x, y, r, n); }, true},
-                   {"libmvec AVX2", [](const double* x, const double* y, double* r, std::size_t n) { mvec_pow(x, y, r, n); }, true}};
+  auto arrays = [](auto f) {  // a two-argument array loop, whatever it returns
+    return [f](const double* x, const double* y, double* r, std::size_t n) { f(x, y, r, n); };
+  };
+  rows[2].peers = {{"vesk scalar", binary(vesk_scalar_Power), false}, {"glibc scalar", binary(libm_pow), false},
+                   {"lanes, 2 (SSE2)", arrays(pow_n2), false},        {"lanes, 4 (AVX2)", arrays(pow_n4), true},
+                   {"SLEEF u10avx2", arrays(sleef_pow), true},         {"libmvec AVX2", arrays(mvec_pow), true}};
 
-  std::printf("ns per element, median of %d interleaved rounds%s\n", rounds, avx2 ? "" : " (no AVX2+FMA: AVX2 rows skipped)");
+  std::printf("ns per element, median of %d interleaved rounds%s\n", rounds,
+              avx2 ? "" : " (no AVX2+FMA: AVX2 rows skipped)");
   for (const Row& row : rows) {
     std::vector<double> a(kBig), b(kBig);
     row.scalar(row.x.data(), row.y.data(), a.data(), kBig);

@@ -202,8 +202,8 @@ TEST_P(Lanes, Thresholds) {
   // Special pairs: every special base against every special exponent and the
   // exponents with rules of their own.
   std::vector<uint64_t> ys = specials();
-  for (double y : {0.5, -0.5, 1.0, -1.0, 2.0, -2.0, 3.0, -3.0, 0.25, 1e10, 1e20, -1e20, 9007199254740993.0, 2147483648.0,
-                   2147485696.0, 4294967297.0})
+  for (double y : {0.5, -0.5, 1.0, -1.0, 2.0, -2.0, 3.0, -3.0, 0.25, 1e10, 1e20, -1e20, 9007199254740993.0,
+                   2147483648.0, 2147485696.0, 4294967297.0})
     ys.push_back(bits(y));
   std::vector<uint64_t> xs = specials();
   for (double x : {-2.0, -0.5, -3.0, -1e-300, -1e300, 0.5, 3.0, 10.0}) xs.push_back(bits(x));

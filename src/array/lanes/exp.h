@@ -105,7 +105,8 @@ template <bool Greater, class D> inline I_of<D> high_half_compare(I_of<D> v, int
     __m128i m;
     std::memcpy(&m, &v, sizeof m);
     const __m128i k = _mm_set1_epi32(c);
-    const __m128i r = _mm_shuffle_epi32(Greater ? _mm_cmpgt_epi32(m, k) : _mm_cmplt_epi32(m, k), _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128i halves = Greater ? _mm_cmpgt_epi32(m, k) : _mm_cmplt_epi32(m, k);
+    const __m128i r = _mm_shuffle_epi32(halves, _MM_SHUFFLE(3, 3, 1, 1));
     I_of<D> out;
     std::memcpy(&out, &r, sizeof out);
     return out;

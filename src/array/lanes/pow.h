@@ -75,8 +75,9 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   const D ss = u * v;
   const D s_h = clear_low_word(ss);
   // t_h: the high word ((ix >> 1) | 0x20000000) + 0x00080000 + (k << 18), low word 0.
-  D t_h = from_bits<D>((((ax_bits >> 1) & opaque_splat<U>(0xFFFFFFFF00000000u)) | opaque_splat<U>(0x2000000000000000u)) +
-                       opaque_splat<U>(0x0008000000000000u) + (kb & opaque_splat<U>(0x0004000000000000u)));
+  const U ix_half = (ax_bits >> 1) & opaque_splat<U>(0xFFFFFFFF00000000u);
+  D t_h = from_bits<D>((ix_half | opaque_splat<U>(0x2000000000000000u)) + opaque_splat<U>(0x0008000000000000u) +
+                       (kb & opaque_splat<U>(0x0004000000000000u)));
   D t_l = ax - (t_h - b);
   const D s_l = v * ((u - (s_h * t_h)) - (s_h * t_l));
 
