@@ -24,12 +24,11 @@
 namespace vesk::lanes {
 
 namespace explog_detail {
-template <class D> inline D clear_low_word(D x) { return with_low_word_zero(x); }
-}  // namespace explog_detail
 
-template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) {
-  using namespace vesk::pow_core;
-  using namespace explog_detail;
+template <class D> inline D clear_low_word(D x) { return with_low_word_zero(x); }
+
+// The lanes that take the common path; *flip gets the sign bit where s = -1.
+template <class D> [[gnu::always_inline]] inline I_of<D> pow_common_pairs(D x, D y, U_of<D>* flip_out) {
   using I = I_of<D>;
   using U = U_of<D>;
   constexpr uint64_t fraction = 0x000FFFFFFFFFFFFFu;
@@ -51,9 +50,21 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
     sign_ok |= integer;
     flip = as_unsigned<D>(integer & (trunc_to_integral(half) != half)) & 0x8000000000000000u;
   }
-  plain &= sign_ok;
+  *flip_out = flip;
+  return plain & sign_ok;
+}
 
-  // log2 x as t1 + t2.  The fields are below 2^52: signed comparisons serve.
+template <class D> struct Log2Lanes {
+  D t1, t2;
+};
+
+// log2 xa as t1 + t2 for xa positive, normal and finite: scalar_PowLog2.
+template <class D> [[gnu::always_inline]] inline Log2Lanes<D> pow_log2(D xa) {
+  using namespace vesk::pow_core;
+  using I = I_of<D>;
+  using U = U_of<D>;
+  constexpr uint64_t fraction = 0x000FFFFFFFFFFFFFu;
+  // The fields are below 2^52: signed comparisons serve.
   const U bx = bits(xa);
   const U frac_mask = opaque_splat<U>(fraction);
   const I j = as_signed<D>(bx & frac_mask);             // j in the high 20 bits
@@ -100,6 +111,16 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   const D t1 = clear_low_word(((z_h + z_l) + dph) + tn);
   const D t2 = z_l - (((t1 - tn) - dph) - z_h);
 
+  return {t1, t2};
+}
+
+// s 2^(y (t1 + t2)), s the sign bit in flip: scalar_PowExp2 where *computed is
+// set (z below 1024 and above -1075 in magnitude, a normal result).
+template <class D>
+[[gnu::always_inline]] inline D pow_exp2(D y, D t1, D t2, U_of<D> flip, I_of<D>* computed) {
+  using namespace vesk::pow_core;
+  using I = I_of<D>;
+  using U = U_of<D>;
   // 2^(y (t1 + t2)).
   const D y1 = clear_low_word(y);
   const D p_l = ((y - y1) * t1) + (y * t2);
@@ -114,8 +135,8 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   p_h = p_h - e;
 
   const D t = clear_low_word(p_l + p_h);
-  u = t * splat<D>(lg2_h);  // exact
-  v = ((p_l - (t - p_h)) * splat<D>(lg2)) + (t * splat<D>(lg2_l));
+  const D u = t * splat<D>(lg2_h);  // exact
+  const D v = ((p_l - (t - p_h)) * splat<D>(lg2)) + (t * splat<D>(lg2_l));
   z = u + v;
   const D w = v - (z - u);
   const D c = exp_c(z);
@@ -126,8 +147,43 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   // scalar code's high word is at most 0x000FFFFF (subnormal or zero).
   const U result = bits(z) + integral_times_2_52(e);
   const I normal = high_half_greater<D>(as_signed<D>(result), 0xFFFFF);
-  *out = from_bits<D>(result ^ flip);  // s z
-  return mask_bits<D>(plain & normal & ~beyond) ^ ((1u << lane_count<D>) - 1);
+  *computed = normal & ~beyond;
+  return from_bits<D>(result ^ flip);  // s z
+}
+
+}  // namespace explog_detail
+
+template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) {
+  using namespace explog_detail;
+  U_of<D> flip;
+  const I_of<D> plain = pow_common_pairs(x, y, &flip);
+  const Log2Lanes<D> l = pow_log2(abs(x));
+  I_of<D> computed;
+  *out = pow_exp2(y, l.t1, l.t2, flip, &computed);
+  return mask_bits<D>(plain & computed) ^ ((1u << lane_count<D>) - 1);
+}
+
+// pow on B vectors at once, in two passes: log2 |x| for every vector, then
+// 2^(y log2 |x|) for every vector.  The same operations as pow, lane by lane;
+// each pass's dependency chain is about half of pow's, so more of them overlap
+// in the core.  rare[b] is the mask pow returns for vector b.
+template <class D, int B>
+[[gnu::always_inline]] inline void pow_vectors(const D* x, const D* y, D* out, unsigned* rare) {
+  using namespace explog_detail;
+  D t1[B], t2[B];
+  U_of<D> flip[B];
+  I_of<D> plain[B];
+  for (int b = 0; b < B; ++b) {
+    plain[b] = pow_common_pairs(x[b], y[b], &flip[b]);
+    const Log2Lanes<D> l = pow_log2(abs(x[b]));
+    t1[b] = l.t1;
+    t2[b] = l.t2;
+  }
+  for (int b = 0; b < B; ++b) {
+    I_of<D> computed;
+    out[b] = pow_exp2(y[b], t1[b], t2[b], flip[b], &computed);
+    rare[b] = mask_bits<D>(plain[b] & computed) ^ ((1u << lane_count<D>) - 1);
+  }
 }
 
 }  // namespace vesk::lanes
