@@ -3,8 +3,8 @@
 // exports, glibc's scalar functions, SLEEF's Sleef_*d4_u10avx2 and libmvec's
 // _ZGVdN4v_*, in one run.
 //
-//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_BENCH=ON \
-//         -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_TOOLS=OFF
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_BENCH=ON
+//         -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_TOOLS=OFF      (one command)
 //   cmake --build build/bench --target vesk_lanes_bench
 //   build/bench/bench/lanes/vesk_lanes_bench [rounds]      (11 rounds by default)
 //
