@@ -135,6 +135,23 @@ template <class D> inline I_of<D> is_zero(I_of<D> v) {
   return v == 0;
 }
 
+// Lanes where a < b does not hold (a NaN included): one comparison where the
+// instruction set has the unordered predicate.
+template <class D> inline I_of<D> not_less(D a, D b) {
+#if defined(__AVX__)
+  if constexpr (lane_count<D> == 4) {
+    __m256d va, vb;
+    std::memcpy(&va, &a, sizeof va);
+    std::memcpy(&vb, &b, sizeof vb);
+    const __m256d r = _mm256_cmp_pd(va, vb, _CMP_NLT_UQ);
+    I_of<D> out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+  return ~(a < b);
+}
+
 // +0 where the mask is set, v elsewhere.
 template <class D> inline D zero_where(I_of<D> mask, D v) { return from_bits<D>(bits(v) & ~as_unsigned<D>(mask)); }
 
@@ -193,7 +210,7 @@ template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
   const D scaled = from_bits<D>(bits(y) + integral_times_2_52(t));
   *out = blend<D>(ax < splat_bits<D>(0x3E30000000000000u), splat<D>(1.0) + x, scaled);
   // |x| >= 709.78 or a NaN; k < -1021.
-  return mask_bits<D>(~(ax < splat_bits<D>(0x40862E4200000000u)) | (t < splat<D>(-1021.0)));
+  return mask_bits<D>(not_less(ax, splat_bits<D>(0x40862E4200000000u)) | (t < splat<D>(-1021.0)));
 }
 
 }  // namespace vesk::lanes
