@@ -14,6 +14,8 @@ std::size_t pow_n2(const double* x, const double* y, double* r, std::size_t n);
 std::size_t exp_n4(const double* x, double* r, std::size_t n);
 std::size_t log_n4(const double* x, double* r, std::size_t n);
 std::size_t pow_n4(const double* x, const double* y, double* r, std::size_t n);
+std::size_t pow_phased_n2(const double* x, const double* y, double* r, std::size_t n);
+std::size_t pow_phased_n4(const double* x, const double* y, double* r, std::size_t n);
 
 void sleef_exp(const double* x, double* r, std::size_t n);
 void sleef_log(const double* x, double* r, std::size_t n);

@@ -59,4 +59,30 @@ std::size_t LB_NAME(pow)(const double* x, const double* y, double* r, std::size_
   return rare_lanes;
 }
 
+// The same pairs through pow_vectors, 8 vectors at a time.
+std::size_t LB_NAME(pow_phased)(const double* x, const double* y, double* r, std::size_t n) {
+  constexpr std::size_t B = 8;
+  std::size_t rare_lanes = 0, i = 0;
+  for (; i + B * N <= n; i += B * N) {
+    D xv[B], yv[B], out[B];
+    unsigned rare[B];
+    for (std::size_t b = 0; b < B; ++b) {
+      xv[b] = vesk::lanes::load<D>(x + i + b * N);
+      yv[b] = vesk::lanes::load<D>(y + i + b * N);
+    }
+    vesk::lanes::pow_vectors<D, B>(xv, yv, out, rare);
+    for (std::size_t b = 0; b < B; ++b) {
+      vesk::lanes::store(r + i + b * N, out[b]);
+      if (rare[b] != 0) [[unlikely]]
+        for (std::size_t l = 0; l < N; ++l)
+          if ((rare[b] >> l) & 1u) {
+            r[i + b * N + l] = vesk_scalar_Power(x[i + b * N + l], y[i + b * N + l]);
+            ++rare_lanes;
+          }
+    }
+  }
+  for (; i < n; ++i) r[i] = vesk_scalar_Power(x[i], y[i]);
+  return rare_lanes;
+}
+
 }  // namespace lanes_bench

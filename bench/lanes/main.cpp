@@ -3,7 +3,10 @@
 // exports, glibc's scalar functions, SLEEF's Sleef_*d4_u10avx2 and libmvec's
 // _ZGVdN4v_*, in one run.
 //
-//   vesk_lanes_bench [rounds]
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_BENCH=ON
+//         -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_TOOLS=OFF      (one command)
+//   cmake --build build/bench --target vesk_lanes_bench
+//   build/bench/bench/lanes/vesk_lanes_bench [rounds]      (11 rounds by default)
 //
 // Each row is timed on 10^6 random inputs (no pattern a branch predictor could
 // learn) and on 4096 inputs repeated; the rounds interleave the peers and the
@@ -125,33 +128,45 @@ int main(int argc, char** argv) {
   };
   rows[2].scalar = binary(vesk_scalar_Power);
   rows[2].n4 = [](const double* x, const double* y, double* r, std::size_t n) { return pow_n4(x, y, r, n); };
-  rows[2].peers = {{"vesk scalar", binary(vesk_scalar_Power), false},
-                   {"glibc scalar", binary(libm_pow), false},
-                   {"lanes, 2 (SSE2)", [](const double* x, const double* y, double* r, std::size_t n) { pow_n2(x, y, r, n); }, false},
-                   {"lanes, 4 (AVX2)", [](const double* x, const double* y, double* r, std::size_t n) { pow_n4(x, y, r, n); }, true},
-                   {"SLEEF u10avx2", [](const double* x, const double* y, double* r, std::size_t n) { sleef_pow(x, y, r, n); }, true},
-                   {"libmvec AVX2", [](const double* x, const double* y, double* r, std::size_t n) { mvec_pow(x, y, r, n); }, true}};
+  auto arrays = [](auto f) {  // a two-argument array loop, whatever it returns
+    return [f](const double* x, const double* y, double* r, std::size_t n) { f(x, y, r, n); };
+  };
+  rows[2].peers = {{"vesk scalar", binary(vesk_scalar_Power), false}, {"glibc scalar", binary(libm_pow), false},
+                   {"lanes, 2 (SSE2)", arrays(pow_n2), false},        {"lanes, 4 (AVX2)", arrays(pow_n4), true},
+                   {"lanes, 2, phased", arrays(pow_phased_n2), false},  // pow_vectors, 8 vectors
+                   {"lanes, 4, phased", arrays(pow_phased_n4), true},
+                   {"SLEEF u10avx2", arrays(sleef_pow), true},         {"libmvec AVX2", arrays(mvec_pow), true}};
 
-  std::printf("ns per element, median of %d interleaved rounds%s\n", rounds, avx2 ? "" : " (no AVX2+FMA: AVX2 rows skipped)");
+  std::printf("ns per element, median of %d interleaved rounds%s\n", rounds,
+              avx2 ? "" : " (no AVX2+FMA: AVX2 rows skipped)");
   for (const Row& row : rows) {
-    std::vector<double> a(kBig), b(kBig);
-    row.scalar(row.x.data(), row.y.data(), a.data(), kBig);
-    std::size_t rare = 0;
+    // Every lane loop's results against the scalar export's, element by element.
+    std::vector<double> want(kBig), got(kBig);
+    row.scalar(row.x.data(), row.y.data(), want.data(), kBig);
+    const std::size_t rare = avx2 ? row.n4(row.x.data(), row.y.data(), got.data(), kBig) : 0;
     bool same = true;
-    if (avx2) {
-      rare = row.n4(row.x.data(), row.y.data(), b.data(), kBig);
-      same = std::memcmp(a.data(), b.data(), kBig * sizeof(double)) == 0;
+    for (const Peer& p : row.peers) {
+      if (std::strncmp(p.name, "lanes", 5) != 0 || (p.avx2 && !avx2)) continue;
+      p.run(row.x.data(), row.y.data(), got.data(), kBig);
+      same = same && std::memcmp(want.data(), got.data(), kBig * sizeof(double)) == 0;
     }
     const auto big = time_peers(row, kBig, kBig, rounds, avx2);
     const auto small = time_peers(row, kSmall, kBig, rounds, avx2);
-    std::printf("\n%s: rare lanes %.4f%%, 4-lane results %s the scalar export's\n", row.name,
+    std::printf("\n%s: rare lanes %.4f%% (4 lanes), every lane loop's results %s the scalar export's\n", row.name,
                 100.0 * static_cast<double>(rare) / kBig, same ? "identical to" : "DIFFERENT FROM");
     std::printf("  %-18s %12s %12s\n", "", "n = 10^6", "n = 4096");
     for (std::size_t p = 0; p < row.peers.size(); ++p)
       std::printf("  %-18s %12.3f %12.3f\n", row.peers[p].name, big[p], small[p]);
+    auto at = [&](const char* name) {
+      for (std::size_t p = 0; p < row.peers.size(); ++p)
+        if (std::strcmp(row.peers[p].name, name) == 0) return big[p];
+      return std::nan("");
+    };
     if (avx2)
-      std::printf("  scalar / 4 lanes: %.2fx   4 lanes / SLEEF: %.2f   4 lanes / libmvec: %.2f   (n = 10^6)\n",
-                  big[0] / big[3], big[3] / big[4], big[3] / big[5]);
+      for (const char* lanes : {"lanes, 4 (AVX2)", "lanes, 4, phased"})
+        if (!std::isnan(at(lanes)))
+          std::printf("  %s: scalar / it %.2fx, it / SLEEF %.2f, it / libmvec %.2f (n = 10^6)\n", lanes,
+                      at("vesk scalar") / at(lanes), at(lanes) / at("SLEEF u10avx2"), at(lanes) / at("libmvec AVX2"));
     if (!same) return 1;
   }
   return 0;

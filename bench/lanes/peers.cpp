@@ -14,7 +14,8 @@ template <class F> void unary(const double* x, double* r, std::size_t n, F f) {
   for (std::size_t i = 0; i + 4 <= n; i += 4) _mm256_storeu_pd(r + i, f(_mm256_loadu_pd(x + i)));
 }
 template <class F> void binary(const double* x, const double* y, double* r, std::size_t n, F f) {
-  for (std::size_t i = 0; i + 4 <= n; i += 4) _mm256_storeu_pd(r + i, f(_mm256_loadu_pd(x + i), _mm256_loadu_pd(y + i)));
+  for (std::size_t i = 0; i + 4 <= n; i += 4)
+    _mm256_storeu_pd(r + i, f(_mm256_loadu_pd(x + i), _mm256_loadu_pd(y + i)));
 }
 
 void sleef_exp(const double* x, double* r, std::size_t n) { unary(x, r, n, Sleef_expd4_u10avx2); }

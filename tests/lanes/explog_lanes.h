@@ -9,7 +9,8 @@
 
 namespace vesk_lanes_test {
 
-enum class Fn { exp, log, pow };
+// pow_vectors: pow through pow_vectors, eight vectors at a time.
+enum class Fn { exp, log, pow, pow_vectors };
 
 struct Mismatch {
   uint64_t x, y, kernel, scalar;

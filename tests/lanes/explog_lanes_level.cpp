@@ -36,7 +36,8 @@ unsigned kernel(Fn fn, const double* x, const double* y, double* out) {
   switch (fn) {
     case Fn::exp: rare = vesk::lanes::exp(vesk::lanes::load<D>(x), &r); break;
     case Fn::log: rare = vesk::lanes::log(vesk::lanes::load<D>(x), &r); break;
-    case Fn::pow: rare = vesk::lanes::pow(vesk::lanes::load<D>(x), vesk::lanes::load<D>(y), &r); break;
+    case Fn::pow:
+    case Fn::pow_vectors: rare = vesk::lanes::pow(vesk::lanes::load<D>(x), vesk::lanes::load<D>(y), &r); break;
   }
   vesk::lanes::store(out, r);
   return rare;
@@ -46,7 +47,8 @@ double scalar(Fn fn, double x, double y) {
   switch (fn) {
     case Fn::exp: return vesk_scalar_Exp(x);
     case Fn::log: return vesk_scalar_Log(x);
-    case Fn::pow: return vesk_scalar_Power(x, y);
+    case Fn::pow:
+    case Fn::pow_vectors: return vesk_scalar_Power(x, y);
   }
   return 0.0;
 }
@@ -56,25 +58,42 @@ double scalar(Fn fn, double x, double y) {
 Outcome VESK_LANES_NAME(check)(Fn fn, const uint64_t* xs, const uint64_t* ys, size_t n) {
   Outcome o;
   if (n == 0) return o;
+  // Eight vectors a group for pow_vectors, one for the others.
+  constexpr int B = 8;
+  const int vectors = fn == Fn::pow_vectors ? B : 1;
   for (size_t shift = 0; shift < 2; ++shift)
-    for (size_t g = shift; g < n + shift; g += N) {
-      double x[N], y[N], out[N];
-      for (int i = 0; i < N; ++i) {
+    for (size_t g = shift; g < n + shift; g += static_cast<size_t>(vectors * N)) {
+      double x[B * N], y[B * N], out[B * N];
+      unsigned rare[B];
+      for (int i = 0; i < vectors * N; ++i) {
         const size_t at = (g + static_cast<size_t>(i)) % n;
         x[i] = from(xs[at]);
         y[i] = ys ? from(ys[at]) : 0.0;
       }
-      const unsigned rare = kernel(fn, x, y, out);
-      if ((rare >> N) != 0) ++o.stray_bits;
-      for (int i = 0; i < N; ++i) {
-        if ((rare >> i) & 1u) {
-          ++o.rare;
-          continue;
+      if (fn == Fn::pow_vectors) {
+        D xv[B], yv[B], ov[B];
+        for (int b = 0; b < B; ++b) {
+          xv[b] = vesk::lanes::load<D>(x + b * N);
+          yv[b] = vesk::lanes::load<D>(y + b * N);
         }
-        ++o.compared;
-        const uint64_t want = bits_of(scalar(fn, x[i], y[i]));
-        if (bits_of(out[i]) != want && ++o.mismatches <= 8)
-          o.first.push_back({bits_of(x[i]), bits_of(y[i]), bits_of(out[i]), want});
+        vesk::lanes::pow_vectors<D, B>(xv, yv, ov, rare);
+        for (int b = 0; b < B; ++b) vesk::lanes::store(out + b * N, ov[b]);
+      } else {
+        rare[0] = kernel(fn, x, y, out);
+      }
+      for (int b = 0; b < vectors; ++b) {
+        if ((rare[b] >> N) != 0) ++o.stray_bits;
+        for (int l = 0; l < N; ++l) {
+          const int i = b * N + l;
+          if ((rare[b] >> l) & 1u) {
+            ++o.rare;
+            continue;
+          }
+          ++o.compared;
+          const uint64_t want = bits_of(scalar(fn, x[i], y[i]));
+          if (bits_of(out[i]) != want && ++o.mismatches <= 8)
+            o.first.push_back({bits_of(x[i]), bits_of(y[i]), bits_of(out[i]), want});
+        }
       }
     }
   return o;

@@ -37,7 +37,15 @@ struct Inputs {
   }
 };
 
-const char* name_of(Fn fn) { return fn == Fn::exp ? "exp" : fn == Fn::log ? "log" : "pow"; }
+const char* name_of(Fn fn) {
+  switch (fn) {
+    case Fn::exp: return "exp";
+    case Fn::log: return "log";
+    case Fn::pow: return "pow";
+    case Fn::pow_vectors: return "pow_vectors";
+  }
+  return "";
+}
 
 class Lanes : public ::testing::TestWithParam<int> {
  protected:
@@ -48,8 +56,9 @@ class Lanes : public ::testing::TestWithParam<int> {
   // Every lane not reported rare equals the scalar export; returns the
   // fraction of rare lanes.
   double expect_scalar_bits(Fn fn, const std::string& what, const Inputs& in) {
-    const uint64_t* ys = fn == Fn::pow ? in.ys.data() : nullptr;
-    if (fn == Fn::pow) EXPECT_EQ(in.xs.size(), in.ys.size());
+    const bool two = fn == Fn::pow || fn == Fn::pow_vectors;
+    const uint64_t* ys = two ? in.ys.data() : nullptr;
+    if (two) EXPECT_EQ(in.xs.size(), in.ys.size());
     const auto o = GetParam() == 2 ? vesk_lanes_test::check_n2(fn, in.xs.data(), ys, in.xs.size())
                                    : vesk_lanes_test::check_n4(fn, in.xs.data(), ys, in.xs.size());
     const double rare = static_cast<double>(o.rare) / static_cast<double>(o.rare + o.compared);
@@ -58,10 +67,16 @@ class Lanes : public ::testing::TestWithParam<int> {
                 static_cast<unsigned long long>(o.mismatches));
     EXPECT_EQ(0u, o.mismatches) << name_of(fn) << ", " << what;
     for (const auto& m : o.first)
-      ADD_FAILURE() << name_of(fn) << " " << what << ": x " << show(m.x) << (fn == Fn::pow ? " y " + show(m.y) : "")
+      ADD_FAILURE() << name_of(fn) << " " << what << ": x " << show(m.x) << (two ? " y " + show(m.y) : "")
                     << "\n  lanes  " << show(m.kernel) << "\n  scalar " << show(m.scalar);
     EXPECT_EQ(0u, o.stray_bits) << "rare mask with bits beyond the lane count";
     return rare;
+  }
+
+  // pow one vector at a time and eight at a time (pow_vectors).
+  double expect_pow_bits(const std::string& what, const Inputs& in) {
+    expect_scalar_bits(Fn::pow_vectors, what, in);
+    return expect_scalar_bits(Fn::pow, what, in);
   }
 };
 
@@ -131,7 +146,24 @@ TEST_P(Lanes, RandomValuesInTheDomains) {
     const double l2 = std::fabs(std::log2(val(x)));
     p.add(x, bits(uniform(r, -1100.0, 1100.0) / (l2 < 1.0 ? 1.0 : l2)));
   }
-  EXPECT_LT(expect_scalar_bits(Fn::pow, "values", p), 0.05);
+  EXPECT_LT(expect_pow_bits("values", p), 0.05);
+
+  // Negative bases: integer exponents, odd and even (computed but for the
+  // exponents 0, +-1, +-2 and the other powers of two, 13 in 121); large
+  // integers up to 2^31 and beyond on bases near -1; exponents just off an
+  // integer (rare).
+  Inputs n, large, off;
+  for (int i = 0; i < 1000000; ++i) {
+    const double x = -uniform(r, 0.1, 10.0);
+    const double y = static_cast<double>(static_cast<int64_t>(r() % 121) - 60);
+    n.add(bits(x), bits(y));
+    off.add(bits(x), bits(y) + 1);
+    const double big = static_cast<double>(static_cast<int64_t>(r() % (uint64_t{1} << 32)) - (int64_t{1} << 31));
+    large.add(bits(-1.0 - uniform(r, -1e-9, 1e-9)), bits(big));
+  }
+  EXPECT_LT(expect_pow_bits("negative bases, integer exponents", n), 0.12);
+  EXPECT_LT(expect_pow_bits("bases near -1, large integer exponents", large), 0.01);
+  expect_scalar_bits(Fn::pow, "negative bases, exponents off an integer", off);
 }
 
 // Each threshold of the kernels' masks, a few ulps either side.
@@ -185,14 +217,14 @@ TEST_P(Lanes, Thresholds) {
   // Special pairs: every special base against every special exponent and the
   // exponents with rules of their own.
   std::vector<uint64_t> ys = specials();
-  for (double y : {0.5, -0.5, 1.0, -1.0, 2.0, -2.0, 3.0, -3.0, 0.25, 1e10, 1e20, -1e20, 9007199254740993.0, 2147483648.0,
-                   2147485696.0, 4294967297.0})
+  for (double y : {0.5, -0.5, 1.0, -1.0, 2.0, -2.0, 3.0, -3.0, 0.25, 1e10, 1e20, -1e20, 9007199254740993.0,
+                   2147483648.0, 2147485696.0, 4294967297.0})
     ys.push_back(bits(y));
   std::vector<uint64_t> xs = specials();
   for (double x : {-2.0, -0.5, -3.0, -1e-300, -1e300, 0.5, 3.0, 10.0}) xs.push_back(bits(x));
   for (uint64_t x : xs)
     for (uint64_t y : ys) p.add(x, y);
-  expect_scalar_bits(Fn::pow, "thresholds and special pairs", p);
+  expect_pow_bits("thresholds and special pairs", p);
 }
 
 #if defined(VESK_LANES_CAMPAIGN_INPUTS)
@@ -207,7 +239,11 @@ TEST_P(Lanes, CampaignInputs) {
         range.draw(rng, range.count, b);
       }
       Inputs in{b.xs, b.ys};
-      if (!in.xs.empty()) expect_scalar_bits(fn, "campaign " + range.name, in);
+      if (in.xs.empty()) continue;
+      if (fn == Fn::pow)
+        expect_pow_bits("campaign " + range.name, in);
+      else
+        expect_scalar_bits(fn, "campaign " + range.name, in);
     }
   }
 }

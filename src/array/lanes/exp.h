@@ -21,6 +21,9 @@
 
 namespace vesk::lanes {
 
+// The helpers of the exp, log and power kernels.
+namespace explog_detail {
+
 // c = r - r^2 (P1 + r^2 (P2 + ... + r^2 P5)), as vesk::exp_c.
 template <class D> inline D exp_c(D r) {
   const D z = r * r;
@@ -40,11 +43,6 @@ template <class D> inline D exp_c(D r) {
 template <class D> inline D copy_sign(D m, D s) {
   constexpr uint64_t sign_bit = 0x8000000000000000u;
   return from_bits<D>((bits(m) & ~sign_bit) | (bits(s) & sign_bit));
-}
-
-// The value whose high word is that of y plus k * 2^20 modulo 2^32, low word kept.
-template <class D> inline D add_to_high_word(D y, I_of<D> k) {
-  return from_bits<D>(bits(y) + (as_unsigned<D>(k) << 52));
 }
 
 // Bit i set where lane i of the comparison mask is set: one movemask where the
@@ -98,37 +96,28 @@ template <class V> inline V opaque_splat(uint64_t c) {
   return v;
 }
 
-// v > (c << 32 | 0xFFFFFFFF) lane by lane, decided on the high halves (signed)
-// alone.  Without SSE4.2 a comparison of 64-bit lanes takes many instructions;
-// one of 32-bit lanes and a shuffle serve.
-template <class D> inline I_of<D> high_half_greater(I_of<D> v, int32_t c) {
+// v > (c << 32 | 0xFFFFFFFF) (Greater) or v < (c << 32), lane by lane,
+// decided on the high halves (signed) alone.  Without SSE4.2 a comparison of
+// 64-bit lanes takes many instructions; one of 32-bit lanes and a shuffle serve.
+template <bool Greater, class D> inline I_of<D> high_half_compare(I_of<D> v, int32_t c) {
 #if defined(__SSE2__) && !defined(__SSE4_2__)
   if constexpr (lane_count<D> == 2) {
     __m128i m;
     std::memcpy(&m, &v, sizeof m);
-    const __m128i r = _mm_shuffle_epi32(_mm_cmpgt_epi32(m, _mm_set1_epi32(c)), _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128i k = _mm_set1_epi32(c);
+    const __m128i halves = Greater ? _mm_cmpgt_epi32(m, k) : _mm_cmplt_epi32(m, k);
+    const __m128i r = _mm_shuffle_epi32(halves, _MM_SHUFFLE(3, 3, 1, 1));
     I_of<D> out;
     std::memcpy(&out, &r, sizeof out);
     return out;
   }
 #endif
-  return v > opaque_splat<I_of<D>>((static_cast<uint64_t>(static_cast<uint32_t>(c)) << 32) | 0xFFFFFFFFu);
+  const uint64_t high = static_cast<uint64_t>(static_cast<uint32_t>(c)) << 32;
+  if constexpr (Greater) return v > opaque_splat<I_of<D>>(high | 0xFFFFFFFFu);
+  return v < opaque_splat<I_of<D>>(high);
 }
-
-// v < (c << 32) lane by lane, decided on the high halves (signed) alone.
-template <class D> inline I_of<D> high_half_less(I_of<D> v, int32_t c) {
-#if defined(__SSE2__) && !defined(__SSE4_2__)
-  if constexpr (lane_count<D> == 2) {
-    __m128i m;
-    std::memcpy(&m, &v, sizeof m);
-    const __m128i r = _mm_shuffle_epi32(_mm_cmplt_epi32(m, _mm_set1_epi32(c)), _MM_SHUFFLE(3, 3, 1, 1));
-    I_of<D> out;
-    std::memcpy(&out, &r, sizeof out);
-    return out;
-  }
-#endif
-  return v < opaque_splat<I_of<D>>(static_cast<uint64_t>(static_cast<uint32_t>(c)) << 32);
-}
+template <class D> inline I_of<D> high_half_greater(I_of<D> v, int32_t c) { return high_half_compare<true, D>(v, c); }
+template <class D> inline I_of<D> high_half_less(I_of<D> v, int32_t c) { return high_half_compare<false, D>(v, c); }
 
 // Lanes of v equal to zero (all ones) or not (zero), as high_half_greater.
 template <class D> inline I_of<D> is_zero(I_of<D> v) {
@@ -144,6 +133,23 @@ template <class D> inline I_of<D> is_zero(I_of<D> v) {
   }
 #endif
   return v == 0;
+}
+
+// Lanes where a < b does not hold (a NaN included): one comparison where the
+// instruction set has the unordered predicate.
+template <class D> inline I_of<D> not_less(D a, D b) {
+#if defined(__AVX__)
+  if constexpr (lane_count<D> == 4) {
+    __m256d va, vb;
+    std::memcpy(&va, &a, sizeof va);
+    std::memcpy(&vb, &b, sizeof vb);
+    const __m256d r = _mm256_cmp_pd(va, vb, _CMP_NLT_UQ);
+    I_of<D> out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+  return ~(a < b);
 }
 
 // +0 where the mask is set, v elsewhere.
@@ -184,7 +190,10 @@ template <class D> inline U_of<D> integral_times_2_52(D t) {
   return bits(t + splat_bits<D>(0x4338000000000000u)) << 52;
 }
 
+}  // namespace explog_detail
+
 template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
+  using namespace explog_detail;
   const D ax = abs(x);  // the thresholds on |x| as comparisons of values: NaNs compare false
 
   // k from the general reduction; it is +-1 over the whole range
@@ -201,7 +210,7 @@ template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
   const D scaled = from_bits<D>(bits(y) + integral_times_2_52(t));
   *out = blend<D>(ax < splat_bits<D>(0x3E30000000000000u), splat<D>(1.0) + x, scaled);
   // |x| >= 709.78 or a NaN; k < -1021.
-  return mask_bits<D>(~(ax < splat_bits<D>(0x40862E4200000000u)) | (t < splat<D>(-1021.0)));
+  return mask_bits<D>(not_less(ax, splat_bits<D>(0x40862E4200000000u)) | (t < splat<D>(-1021.0)));
 }
 
 }  // namespace vesk::lanes

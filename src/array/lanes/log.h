@@ -16,7 +16,7 @@
 
 namespace vesk::lanes {
 
-namespace log_constants {
+namespace explog_detail::log_constants {
 inline constexpr double Lg1 = vesk::from_bits(0x3FE5555555555593);  // 6.666666666666735130e-01
 inline constexpr double Lg2 = vesk::from_bits(0x3FD999999997FA04);  // 3.999999999940941908e-01
 inline constexpr double Lg3 = vesk::from_bits(0x3FD2492494229359);  // 2.857142874366239149e-01
@@ -24,10 +24,11 @@ inline constexpr double Lg4 = vesk::from_bits(0x3FCC71C51D8E78AF);  // 2.2222198
 inline constexpr double Lg5 = vesk::from_bits(0x3FC7466496CB03DE);  // 1.818357216161805012e-01
 inline constexpr double Lg6 = vesk::from_bits(0x3FC39A09D078C69F);  // 1.531383769920937332e-01
 inline constexpr double Lg7 = vesk::from_bits(0x3FC2F112DF3E5244);  // 1.479819860511658591e-01
-}  // namespace log_constants
+}  // namespace explog_detail::log_constants
 
 template <class D> [[gnu::always_inline]] inline unsigned log(D x, D* out) {
-  using namespace log_constants;
+  using namespace explog_detail::log_constants;
+  using namespace explog_detail;
   using U = U_of<D>;
   // Positive, normal and finite: NaNs compare false.
   const auto plain = (x >= splat_bits<D>(0x0010000000000000u)) & (x <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu));
@@ -61,8 +62,8 @@ template <class D> [[gnu::always_inline]] inline unsigned log(D x, D* out) {
   D y = blend<D>(in_hfsq_range, with_hfsq, without);
 
   // |f| <= 2^-20 (((2 + m) & 0xFFFFF) <= 2): f - f^2/2 + f^3/3 with no division.
-  const I_of<D> near_one =
-      plain & high_half_less<D>((m + opaque_splat<I_of<D>>(0x0000000200000000)) & opaque_splat<I_of<D>>(0x000FFFFF00000000), 3);
+  const I_of<D> m2 = (m + opaque_splat<I_of<D>>(0x0000000200000000)) & opaque_splat<I_of<D>>(0x000FFFFF00000000);
+  const I_of<D> near_one = plain & high_half_less<D>(m2, 3);
   if (mask_bits<D>(near_one) != 0) [[unlikely]] {
     const D Rn = (splat<D>(0.5) - (splat<D>(third) * f)) * (f * f);
     y = blend<D>(near_one, dk_hi - ((Rn - dk_lo) - f), y);

@@ -1,5 +1,5 @@
-// x^y on lanes: the common pair of vesk_scalar_Power (x positive, normal, not
-// 1; y finite, |y| <= 2^31 or so, with a non-zero fraction field) through the
+// x^y on lanes: the common pairs of vesk_scalar_Power (|x| normal, not 1; y
+// finite, |y| <= 2^31 or so, with a non-zero fraction field) through the
 // operations of scalar_PowLog2 and scalar_PowExp2, in their order, in every
 // lane.
 //
@@ -9,10 +9,11 @@
 // low word cleared: the scalar code adds 0.5 on zh's high word and clears the
 // bits below the units, which gives that integer (when the sum crosses into the
 // next binade it lands below the next integer still), and |zh| + 0.5 is exact.
-// The sign s is +1 on the common pair, and s z is z.  Rare lanes: every other
-// pair (the rules of the special pairs, negative and subnormal bases, huge
-// exponents), |z| at or beyond 1024 or 1075 (overflow and underflow), and
-// results below the normal range.
+// A negative base with an integer exponent takes the same path on |x|, and
+// s z with s = -1 for an odd exponent is z with its sign bit flipped.  Rare
+// lanes: every other pair (the rules of the special pairs, negative bases with
+// other exponents, subnormal bases, huge exponents), |z| at or beyond 1024 or
+// 1075 (overflow and underflow), and results below the normal range.
 #pragma once
 
 #include "array/lanes/exp.h"
@@ -22,21 +23,49 @@
 
 namespace vesk::lanes {
 
+namespace explog_detail {
+
 template <class D> inline D clear_low_word(D x) { return with_low_word_zero(x); }
 
-template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) {
+// The lanes that take the common path; *flip gets the sign bit where s = -1.
+template <class D> [[gnu::always_inline]] inline I_of<D> pow_common_pairs(D x, D y, U_of<D>* flip_out) {
+  using I = I_of<D>;
+  using U = U_of<D>;
+  constexpr uint64_t fraction = 0x000FFFFFFFFFFFFFu;
+  // The common pair, as comparisons of values (NaNs compare false): |x|
+  // normal, finite and not 1; |y| < 2147485696 with a non-zero fraction field;
+  // x positive, or negative with y an integer.
+  const D xa = abs(x);
+  I plain = (xa >= splat_bits<D>(0x0010000000000000u)) & (xa <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu)) &
+            (xa != splat<D>(1.0)) & (abs(y) < splat_bits<D>(0x41E0000100000000u)) &
+            ~is_zero<D>(as_signed<D>(bits(y) & fraction));
+  I sign_ok = x > splat<D>(0.0);
+  U flip = U{};  // the sign bit where s = -1
+  const I negative_x = x < splat<D>(0.0);
+  if (mask_bits<D>(negative_x) != 0) [[unlikely]] {
+    // y an integer below 2^31 in magnitude (beyond, the pair is rare), odd when
+    // y / 2 (exact) is not one.
+    const D half = splat<D>(0.5) * y;
+    const I integer = negative_x & (abs(y) < splat<D>(2147483648.0)) & (trunc_to_integral(y) == y);
+    sign_ok |= integer;
+    flip = as_unsigned<D>(integer & (trunc_to_integral(half) != half)) & 0x8000000000000000u;
+  }
+  *flip_out = flip;
+  return plain & sign_ok;
+}
+
+template <class D> struct Log2Lanes {
+  D t1, t2;
+};
+
+// log2 xa as t1 + t2 for xa positive, normal and finite: scalar_PowLog2.
+template <class D> [[gnu::always_inline]] inline Log2Lanes<D> pow_log2(D xa) {
   using namespace vesk::pow_core;
   using I = I_of<D>;
   using U = U_of<D>;
   constexpr uint64_t fraction = 0x000FFFFFFFFFFFFFu;
-  // The common pair, as comparisons of values (NaNs compare false): x positive,
-  // normal, finite and not 1; |y| < 2147485696 with a non-zero fraction field.
-  const I plain = (x >= splat_bits<D>(0x0010000000000000u)) & (x <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu)) &
-                  (x != splat<D>(1.0)) & (abs(y) < splat_bits<D>(0x41E0000100000000u)) &
-                  ~is_zero<D>(as_signed<D>(bits(y) & fraction));
-
-  // log2 x as t1 + t2.  The fields are below 2^52: signed comparisons serve.
-  const U bx = bits(x);
+  // The fields are below 2^52: signed comparisons serve.
+  const U bx = bits(xa);
   const U frac_mask = opaque_splat<U>(fraction);
   const I j = as_signed<D>(bx & frac_mask);             // j in the high 20 bits
   const I above_sqrt3 = high_half_greater<D>(j, 0xBB679);        // halved into [0.866, 1)
@@ -57,8 +86,9 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   const D ss = u * v;
   const D s_h = clear_low_word(ss);
   // t_h: the high word ((ix >> 1) | 0x20000000) + 0x00080000 + (k << 18), low word 0.
-  D t_h = from_bits<D>((((ax_bits >> 1) & opaque_splat<U>(0xFFFFFFFF00000000u)) | opaque_splat<U>(0x2000000000000000u)) +
-                       opaque_splat<U>(0x0008000000000000u) + (kb & opaque_splat<U>(0x0004000000000000u)));
+  const U ix_half = (ax_bits >> 1) & opaque_splat<U>(0xFFFFFFFF00000000u);
+  D t_h = from_bits<D>((ix_half | opaque_splat<U>(0x2000000000000000u)) + opaque_splat<U>(0x0008000000000000u) +
+                       (kb & opaque_splat<U>(0x0004000000000000u)));
   D t_l = ax - (t_h - b);
   const D s_l = v * ((u - (s_h * t_h)) - (s_h * t_l));
 
@@ -81,6 +111,16 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   const D t1 = clear_low_word(((z_h + z_l) + dph) + tn);
   const D t2 = z_l - (((t1 - tn) - dph) - z_h);
 
+  return {t1, t2};
+}
+
+// s 2^(y (t1 + t2)), s the sign bit in flip: scalar_PowExp2 where *computed is
+// set (z below 1024 and above -1075 in magnitude, a normal result).
+template <class D>
+[[gnu::always_inline]] inline D pow_exp2(D y, D t1, D t2, U_of<D> flip, I_of<D>* computed) {
+  using namespace vesk::pow_core;
+  using I = I_of<D>;
+  using U = U_of<D>;
   // 2^(y (t1 + t2)).
   const D y1 = clear_low_word(y);
   const D p_l = ((y - y1) * t1) + (y * t2);
@@ -95,8 +135,8 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   p_h = p_h - e;
 
   const D t = clear_low_word(p_l + p_h);
-  u = t * splat<D>(lg2_h);  // exact
-  v = ((p_l - (t - p_h)) * splat<D>(lg2)) + (t * splat<D>(lg2_l));
+  const D u = t * splat<D>(lg2_h);  // exact
+  const D v = ((p_l - (t - p_h)) * splat<D>(lg2)) + (t * splat<D>(lg2_l));
   z = u + v;
   const D w = v - (z - u);
   const D c = exp_c(z);
@@ -107,8 +147,43 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   // scalar code's high word is at most 0x000FFFFF (subnormal or zero).
   const U result = bits(z) + integral_times_2_52(e);
   const I normal = high_half_greater<D>(as_signed<D>(result), 0xFFFFF);
-  *out = from_bits<D>(result);
-  return mask_bits<D>(plain & normal & ~beyond) ^ ((1u << lane_count<D>) - 1);
+  *computed = normal & ~beyond;
+  return from_bits<D>(result ^ flip);  // s z
+}
+
+}  // namespace explog_detail
+
+template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) {
+  using namespace explog_detail;
+  U_of<D> flip;
+  const I_of<D> plain = pow_common_pairs(x, y, &flip);
+  const Log2Lanes<D> l = pow_log2(abs(x));
+  I_of<D> computed;
+  *out = pow_exp2(y, l.t1, l.t2, flip, &computed);
+  return mask_bits<D>(plain & computed) ^ ((1u << lane_count<D>) - 1);
+}
+
+// pow on B vectors at once, in two passes: log2 |x| for every vector, then
+// 2^(y log2 |x|) for every vector.  The same operations as pow, lane by lane;
+// each pass's dependency chain is about half of pow's, so more of them overlap
+// in the core.  rare[b] is the mask pow returns for vector b.
+template <class D, int B>
+[[gnu::always_inline]] inline void pow_vectors(const D* x, const D* y, D* out, unsigned* rare) {
+  using namespace explog_detail;
+  D t1[B], t2[B];
+  U_of<D> flip[B];
+  I_of<D> plain[B];
+  for (int b = 0; b < B; ++b) {
+    plain[b] = pow_common_pairs(x[b], y[b], &flip[b]);
+    const Log2Lanes<D> l = pow_log2(abs(x[b]));
+    t1[b] = l.t1;
+    t2[b] = l.t2;
+  }
+  for (int b = 0; b < B; ++b) {
+    I_of<D> computed;
+    out[b] = pow_exp2(y[b], t1[b], t2[b], flip[b], &computed);
+    rare[b] = mask_bits<D>(plain[b] & computed) ^ ((1u << lane_count<D>) - 1);
+  }
 }
 
 }  // namespace vesk::lanes
