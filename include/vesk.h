@@ -37,7 +37,7 @@ VESK_API double vesk_scalar_getPi(void);
  *   x > 709.782712893384 (0x40862E42FEFA39EF)      -> +inf
  *   x < -745.1332191019411 (0xC0874910D52D3051)    -> +0
  *   |x| < 2^-28 (+-0 and subnormals included)      -> 1 + x
- * Largest error found: 0.903 ulp. */
+ * Largest error found: 0.919 ulp. */
 VESK_API double vesk_scalar_Exp(double x);
 
 /* Natural logarithm of x.
@@ -45,7 +45,7 @@ VESK_API double vesk_scalar_Exp(double x);
  *   a NaN with the sign bit clear -> that NaN, bit for bit (a signalling NaN
  *   stays signalling);  a NaN with the sign bit set -> default NaN
  *   +inf -> +inf;  1 -> +0
- * Largest error found: 0.906 ulp. */
+ * Largest error found: 0.922 ulp. */
 VESK_API double vesk_scalar_Log(double x);
 
 /* x^y: x is the base, y the exponent.  The first rule that applies decides:
@@ -62,7 +62,7 @@ VESK_API double vesk_scalar_Log(double x);
  *   9. negative finite x and non-integer y -> default NaN;
  *   otherwise computed: overflow -> +-inf, underflow -> +-0 (negative only
  *   for a negative x and an odd integer y).
- * Largest error found: 0.847 ulp. */
+ * Largest error found: 0.869 ulp. */
 VESK_API double vesk_scalar_Power(double x, double y);
 
 /* Square root of x, correctly rounded.
@@ -75,13 +75,13 @@ VESK_API double vesk_scalar_Sqrt(double x);
 /* Sine of x (radians).
  *   +-0 and |x| < 2^-27 (subnormals included) -> x
  *   +-inf and any NaN -> default NaN
- * Largest error found: 0.841 ulp. */
+ * Largest error found: 0.849 ulp. */
 VESK_API double vesk_scalar_Sin(double x);
 
 /* Cosine of x (radians).
  *   +-0 and |x| < 2^-27 -> 1
  *   +-inf and any NaN -> 0x7FF8000000000000 (the default NaN, sign bit clear)
- * Largest error found: 0.841 ulp. */
+ * Largest error found: 0.859 ulp. */
 VESK_API double vesk_scalar_Cos(double x);
 
 /* Stores sin x through sine, then cos x through cosine, from one argument
@@ -95,7 +95,7 @@ VESK_API void vesk_scalar_SinCos(double x, double *sine, double *cosine);
  *   +-0 and |x| < 2^-29 -> x;  any NaN -> default NaN
  *   +inf and x >= 2^66 -> 0x3FF921FB54442D18 (pi/2)
  *   -inf and x <= -2^66 -> 0xBFF921FB54442D18
- * Largest error found: 0.840 ulp. */
+ * Largest error found: 0.848 ulp. */
 VESK_API double vesk_scalar_Atan(double x);
 
 /* x with its sign bit cleared, and no arithmetic: -0 -> +0, -inf -> +inf, a

@@ -212,10 +212,10 @@ int main(int argc, char** argv) {
   }
   if (optind != argc) return usage_error(std::string("unexpected argument \"") + argv[optind] + "\"");
   vesk_verify::Exports e;
-  auto wanted = [&](const std::string& fn) {
-    return (only.empty() || std::find(only.begin(), only.end(), fn) != only.end()) &&
-           vesk_verify::export_address(e, export_of(fn)) != nullptr;
+  auto chosen = [&](const std::string& fn) {
+    return only.empty() || std::find(only.begin(), only.end(), fn) != only.end();
   };
+  auto present = [&](const std::string& fn) { return vesk_verify::export_address(e, export_of(fn)) != nullptr; };
 
   std::string err;
   if (!vesk_verify::load_exports(lib, &e, &err)) {
@@ -233,7 +233,11 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::map<std::string, std::pair<double, std::string>> largest;  // per function: error, where
   for (const Domain& d : domains()) {
-    if (!wanted(d.fn)) continue;
+    if (!chosen(d.fn)) continue;
+    if (!present(d.fn)) {
+      std::printf("| %s | %s | skipped: not exported | | | | |\n", d.fn, cell(d.name).c_str());
+      continue;
+    }
     vesk_accuracy::Spec spec;
     spec.fn = d.fn;
     spec.x = d.x;
@@ -264,7 +268,7 @@ int main(int argc, char** argv) {
     std::printf("\nhard inputs of %s:\n\n| function | input | result | correctly rounded | ulp | note |\n|---|---|---|---|---|---|\n",
                 cases.c_str());
     for (const auto& c : catalogue) {
-      if (!wanted(c.fn)) continue;
+      if (!chosen(c.fn) || !present(c.fn)) continue;
       vesk_accuracy::Point p;
       bool snapped = false;
       const double x = std::bit_cast<double>(c.x), y = std::bit_cast<double>(c.y);
