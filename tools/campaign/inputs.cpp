@@ -50,7 +50,17 @@ uint64_t any_binade(Rng& r, int lo, int hi) {  // biased exponents lo..hi
   return in_binade(r, e, (r() & 1) != 0);
 }
 
-double uniform(Rng& r, double a, double b) { return std::uniform_real_distribution<double>(a, b)(r); }
+// A uniform double in [a, b): the 64 random bits scaled to [0, 1) (rounded,
+// and kept below 1), then a + u (b - a) as u (b - a) + a.  These are the draws
+// of libstdc++'s uniform_real_distribution<double> over a 64-bit engine, bit
+// for bit, written out so that they do not depend on the C++ library and do
+// not evaluate a long double logarithm per draw, as that code does when Clang
+// builds it (a quad-precision software routine on aarch64).
+double uniform(Rng& r, double a, double b) {
+  double u = static_cast<double>(r()) * 0x1p-64;
+  if (u >= 1.0) u = 0x1.fffffffffffffp-1;  // the largest double below 1
+  return (u * (b - a)) + a;
+}
 
 // Consecutive doubles around each threshold: [t - k, t + k] in bit-pattern
 // order of the magnitude, with both signs.
