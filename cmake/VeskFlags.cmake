@@ -16,6 +16,11 @@ set(VESK_EXACT_FLAGS
   -fno-rounding-math)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
   list(APPEND VESK_EXACT_FLAGS -msse2 -mfpmath=sse)
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Clang takes -fno-unsafe-math-optimizations as a request for trapping math,
+  # which it does not support off x86 and drops with a warning on every file;
+  # nothing here relies on floating-point exceptions.
+  list(APPEND VESK_EXACT_FLAGS -Wno-unsupported-floating-point-opt)
 endif()
 
 set(VESK_HARDENING_FLAGS

@@ -30,11 +30,7 @@ step "mutation self-test: the quick campaign finds every faulty variant of tools
 tools/campaign/run_mutants.sh build/release
 
 step "aarch64 under qemu-aarch64: GCC and Clang cross builds, every test"
-tools/aarch64/deps.sh
-for preset in aarch64 aarch64-clang; do
-  cmake --workflow --preset "$preset"
-done
-tools/aarch64/same_digest.sh build/release build/aarch64 build/aarch64-clang
+tools/aarch64/leg.sh
 
 step "build matrix: GCC and Clang, -O0/-O2/-O3, with and without -march=native"
 tools/matrix/run_matrix.sh

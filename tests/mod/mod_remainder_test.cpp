@@ -172,8 +172,10 @@ TEST(WideDivision, HalvesMatch128BitDivision) {
   for (int i = 0; i < 1000000; ++i) {
     // even i: a divisor of the modulus; odd i: any divisor, with as many
     // leading zeros as chance gives
-    const uint64_t d = (i & 1) == 0 ? (uint64_t{1} << 52) | (rng() >> 12) : std::max<uint64_t>(1, rng() >> (rng() & 63));
-    const uint64_t hi = rng() % d, lo = rng();
+    const uint64_t a = rng(), shift = rng() & 63;
+    const uint64_t d = (i & 1) == 0 ? (uint64_t{1} << 52) | (a >> 12) : std::max<uint64_t>(1, a >> shift);
+    const uint64_t hi = rng() % d;
+    const uint64_t lo = rng();
     if (!check("random", hi, lo, d)) break;
   }
 }

@@ -51,7 +51,17 @@ uint64_t any_binade(Rng& r, int lo, int hi) {  // biased exponents lo..hi
   return in_binade(r, e, (r() & 1) != 0);
 }
 
-double uniform(Rng& r, double a, double b) { return std::uniform_real_distribution<double>(a, b)(r); }
+// A uniform double in [a, b): the 64 random bits scaled to [0, 1) (rounded,
+// and kept below 1), then a + u (b - a) as u (b - a) + a.  These are the draws
+// of libstdc++'s uniform_real_distribution<double> over a 64-bit engine, bit
+// for bit, written out so that they do not depend on the C++ library and do
+// not evaluate a long double logarithm per draw, as that code does when Clang
+// builds it (a quad-precision software routine on aarch64).
+double uniform(Rng& r, double a, double b) {
+  double u = static_cast<double>(r()) * 0x1p-64;
+  if (u >= 1.0) u = 0x1.fffffffffffffp-1;  // the largest double below 1
+  return (u * (b - a)) + a;
+}
 
 // Consecutive doubles around each threshold: [t - k, t + k] in bit-pattern
 // order of the magnitude, with both signs.
@@ -290,8 +300,14 @@ uint64_t pow_x(Rng& r) {
   switch (r() % 5) {
     case 0: return any_binade(r, 1023 - 30, 1023 + 30);
     case 1: return any_binade(r, 0, 2046);
-    case 2: return bits(uniform(r, 0.0, 4.0)) | ((r() & 1) ? kSign : 0);
-    case 3: return (0x3FF0000000000000 + (r() % 4096) - 2048) | ((r() & 1) ? kSign : 0);
+    case 2: {
+      const uint64_t m = bits(uniform(r, 0.0, 4.0));
+      return m | ((r() & 1) ? kSign : 0);
+    }
+    case 3: {
+      const uint64_t m = 0x3FF0000000000000 + (r() % 4096) - 2048;
+      return m | ((r() & 1) ? kSign : 0);
+    }
     default: return r();
   }
 }
@@ -305,7 +321,10 @@ void common_two_arg(std::vector<Range>& rs, uint64_t scale) {
     for (uint64_t y : sp) s.add(x, y);
   rs.push_back(fixed("special pairs", std::move(s)));
   rs.push_back(drawn("random bits", 10000 * scale, [](Rng& r, size_t n, Batch& b) {
-    for (size_t i = 0; i < n; ++i) b.add(r(), r());
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t y = r();
+      b.add(r(), y);
+    }
   }));
 }
 
@@ -314,7 +333,10 @@ std::vector<Range> pow_ranges(bool long_mode) {
   std::vector<Range> rs;
   common_two_arg(rs, scale);
   rs.push_back(drawn("mixed bases and exponents", 60000 * scale, [](Rng& r, size_t n, Batch& b) {
-    for (size_t i = 0; i < n; ++i) b.add(pow_x(r), pow_y(r));
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t y = pow_y(r);
+      b.add(pow_x(r), y);
+    }
   }));
   rs.push_back(drawn("fast-path exponents", 5000 * scale, [sp = specials()](Rng& r, size_t n, Batch& b) {
     const double ys[] = {2.0, 1.0, 0.0, -0.0, -1.0, 0.5, -0.5, 3.0};
@@ -366,7 +388,9 @@ std::vector<Range> pow_ranges(bool long_mode) {
   rs.push_back(fixed("powers of two at the range ends", std::move(p2)));
   rs.push_back(drawn("bases near 1, huge exponents", 20000 * scale, [](Rng& r, size_t n, Batch& b) {
     for (size_t i = 0; i < n; ++i) {
-      const int64_t d = static_cast<int64_t>(r() % (uint64_t{1} << (r() % 34))) * ((r() & 1) ? 1 : -1);
+      const uint64_t a = r();
+      const uint64_t k = r() % 34;
+      const int64_t d = static_cast<int64_t>(a % (uint64_t{1} << k)) * ((r() & 1) ? 1 : -1);
       uint64_t x = static_cast<uint64_t>(static_cast<int64_t>(0x3FF0000000000000) + d);
       uint64_t y = any_binade(r, 1023 + 20, 1023 + 70);
       if ((r() & 3) == 0) {  // odd integer exponents keep a negative base's sign
@@ -390,10 +414,16 @@ std::vector<Range> pow_ranges(bool long_mode) {
   const int64_t k = long_mode ? 20000 : 300;
   Batch dy = dense(ty, k), dx = dense(tx, k);
   rs.push_back(drawn("exponent thresholds", dy.size(), [dy](Rng& r, size_t n, Batch& b) {
-    for (size_t i = 0; i < n; ++i) b.add(pow_x(r), dy.xs[r() % dy.size()]);
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t y = dy.xs[r() % dy.size()];
+      b.add(pow_x(r), y);
+    }
   }));
   rs.push_back(drawn("base thresholds", dx.size(), [dx](Rng& r, size_t n, Batch& b) {
-    for (size_t i = 0; i < n; ++i) b.add(dx.xs[r() % dx.size()], pow_y(r));
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t y = pow_y(r);
+      b.add(dx.xs[r() % dx.size()], y);
+    }
   }));
   // (after the drawn ranges, whose seeds depend on their place)
   Batch last_bit;
@@ -410,39 +440,51 @@ std::vector<Range> mod_ranges(bool long_mode) {
   common_two_arg(rs, scale);
   // Every pair of binades: exponent differences from -2046 to 2046.
   rs.push_back(drawn("any two binades", 20000 * scale, [](Rng& r, size_t n, Batch& b) {
-    for (size_t i = 0; i < n; ++i) b.add(any_binade(r, 0, 2046), any_binade(r, 0, 2046));
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t y = any_binade(r, 0, 2046);
+      b.add(any_binade(r, 0, 2046), y);
+    }
   }));
   rs.push_back(drawn("close exponents", 20000 * scale, [](Rng& r, size_t n, Batch& b) {
     for (size_t i = 0; i < n; ++i) {
       const int ex = 1 + static_cast<int>(r() % 2046);
       const int ey = std::max(0, ex - static_cast<int>(r() % 64));
-      b.add(in_binade(r, static_cast<uint64_t>(ex), r() & 1), in_binade(r, static_cast<uint64_t>(ey), r() & 1));
+      const uint64_t y = in_binade(r, static_cast<uint64_t>(ey), r() & 1);
+      b.add(in_binade(r, static_cast<uint64_t>(ex), r() & 1), y);
     }
   }));
   // x within a few units of k*y: the snapping step decides these.
   rs.push_back(drawn("near multiples of a non-integer divisor", 40000 * scale, [](Rng& r, size_t n, Batch& b) {
     for (size_t i = 0; i < n; ++i) {
       const double y = (r() & 1) ? uniform(r, 0.001, 10.0) : val(any_binade(r, 1023 - 40, 1023 + 60) & kMag);
-      const double k = std::floor(std::ldexp(static_cast<double>(r() >> 11), static_cast<int>(r() % 60) - 52)) + 1.0;
+      const int e = static_cast<int>(r() % 60) - 52;
+      const double k = std::floor(std::ldexp(static_cast<double>(r() >> 11), e)) + 1.0;
       const uint64_t x = bits(k * y) + static_cast<uint64_t>(static_cast<int64_t>(r() % 9) - 4);
-      b.add(with_sign(r, x), with_sign(r, bits(y)));
+      const uint64_t sy = with_sign(r, bits(y));
+      b.add(with_sign(r, x), sy);
     }
   }));
   rs.push_back(drawn("the decimal fractions", 5000 * scale, [](Rng& r, size_t n, Batch& b) {
     for (size_t i = 0; i < n; ++i) {
       const double y = static_cast<double>(1 + r() % 999) / 1000.0;
       const double x = static_cast<double>(r() % 100000) / 1000.0;
-      b.add(with_sign(r, bits(x)), with_sign(r, bits(y)));
+      const uint64_t sy = with_sign(r, bits(y));
+      b.add(with_sign(r, bits(x)), sy);
     }
   }));
   rs.push_back(drawn("integer divisors", 10000 * scale, [](Rng& r, size_t n, Batch& b) {
     for (size_t i = 0; i < n; ++i) {
-      const double y = std::floor(std::ldexp(static_cast<double>(r() >> 11), static_cast<int>(r() % 80) - 53)) + 1.0;
-      b.add(any_binade(r, 1, 2046), with_sign(r, bits(y)));
+      const int e = static_cast<int>(r() % 80) - 53;
+      const double y = std::floor(std::ldexp(static_cast<double>(r() >> 11), e)) + 1.0;
+      const uint64_t sy = with_sign(r, bits(y));
+      b.add(any_binade(r, 1, 2046), sy);
     }
   }));
   rs.push_back(drawn("subnormal operands", 10000 * scale, [](Rng& r, size_t n, Batch& b) {
-    for (size_t i = 0; i < n; ++i) b.add(any_binade(r, 0, 3), any_binade(r, 0, 2));
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t y = any_binade(r, 0, 2);
+      b.add(any_binade(r, 0, 3), y);
+    }
   }));
   return rs;
 }
@@ -492,10 +534,16 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
       for (size_t i = 0; i < n; ++i) b.add(any_binade(r, 0, 2046) & kMag);
     }));
     rs.push_back(drawn("near 1", 30000 * scale, [](Rng& r, size_t n, Batch& b) {
-      for (size_t i = 0; i < n; ++i) b.add(bits(1.0 + std::ldexp(uniform(r, -1.0, 1.0), -static_cast<int>(r() % 50))));
+      for (size_t i = 0; i < n; ++i) {
+        const int e = -static_cast<int>(r() % 50);
+        b.add(bits(1.0 + std::ldexp(uniform(r, -1.0, 1.0), e)));
+      }
     }));
     rs.push_back(drawn("subnormals", 10000 * scale, [](Rng& r, size_t n, Batch& b) {
-      for (size_t i = 0; i < n; ++i) b.add(r() & 0x000FFFFFFFFFFFFF >> (r() % 52));
+      for (size_t i = 0; i < n; ++i) {
+        const uint64_t m = r();
+        b.add(m & (0x000FFFFFFFFFFFFF >> (r() % 52)));
+      }
     }));
   } else if (fn == "sin" || fn == "cos" || fn == "sincos") {
     std::vector<uint64_t> t = {0x3E40000000000000, 0x3FD3333300000000, 0x3FE9000000000000,
@@ -520,7 +568,8 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
         if (r() & 1) {
           b.add(with_sign(r, w));
         } else {
-          const double m = static_cast<double>(1 + r() % (uint64_t{1} << (r() % 21)));
+          const uint64_t a = r();
+          const double m = static_cast<double>(1 + a % (uint64_t{1} << (r() % 21)));
           const double sgn = (r() & 1) ? 1.0 : -1.0;
           b.add(with_sign(r, bits(m * 1.5707963267948966 + sgn * val(w))));
         }
@@ -539,7 +588,8 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
     rs.push_back(fixed("thresholds", dense(t, long_mode ? 20000 : 300)));
     rs.push_back(drawn("halves and neighbours of integers", 40000 * scale, [](Rng& r, size_t n, Batch& b) {
       for (size_t i = 0; i < n; ++i) {
-        const double m = std::floor(std::ldexp(static_cast<double>(r() >> 11), static_cast<int>(r() % 56) - 53));
+        const int e = static_cast<int>(r() % 56) - 53;
+        const double m = std::floor(std::ldexp(static_cast<double>(r() >> 11), e));
         const double v = (r() & 1) ? m + 0.5 : m;
         b.add(with_sign(r, bits(v) + static_cast<uint64_t>(static_cast<int64_t>(r() % 5) - 2)));
       }
