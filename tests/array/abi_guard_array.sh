@@ -38,6 +38,24 @@ member() { local x=$1 m; shift; for m in "$@"; do [[ $x == "$m" ]] && return 0; 
 
 [[ -r $lib ]] || { echo "FAIL: cannot read $lib"; exit 1; }
 
+# The binutils that read the library's architecture: the host's for x86-64,
+# the cross ones (aarch64-linux-gnu-objdump, ...) for aarch64.  Every nm,
+# readelf and objdump below goes through them.
+machine=$(LC_ALL=C readelf -hW "$lib" 2>/dev/null | sed -n 's/^ *Machine: *//p')
+case $machine in
+  *X86-64*) arch=x86_64 cross= ;;
+  *AArch64*) arch=aarch64 cross=aarch64-linux-gnu- ;;
+  *) echo "FAIL: $lib: unknown machine '${machine:-not an ELF file}'"; exit 1 ;;
+esac
+for tool in nm readelf objdump; do
+  command -v "$cross$tool" >/dev/null || { echo "FAIL: no $cross$tool to read $arch code"; exit 1; }
+done
+# aarch64's stack protector reads the guard from a global of the C library.
+[[ $arch == aarch64 ]] && allowed_undefined+=(__stack_chk_guard)
+nm() { command "${cross}nm" "$@"; }
+readelf() { command "${cross}readelf" "$@"; }
+objdump() { command "${cross}objdump" "$@"; }
+
 undefined=$(nm -D --undefined-only "$lib" | awk '{print $NF}' | sed 's/@.*//' | sort -u)
 if grep -qE '^__(asan|ubsan|tsan|msan|sanitizer)_' <<<"$undefined"; then
   echo "skipped: $lib is a sanitizer build (it imports the sanitizer runtime); the ABI guard checks optimised builds"
@@ -106,9 +124,18 @@ else
   echo "note: no object files given; writable-data and weak-symbol checks not made"
 fi
 
-fma=$(objdump -d --no-show-raw-insn "$lib" | grep -E '\svf(n)?m(add|sub|addsub|subadd)[0-9a-z]*\s' | head -5)
-if [[ -n $fma ]]; then fail "fused multiply-add instructions in the code:"; echo "$fma"
-else ok "no fused multiply-add instruction in $(objdump -d "$lib" | grep -cE '^\s+[0-9a-f]+:') instructions"; fi
+# No fused multiply-add: on x86-64 FMA3 vfmadd.../vfnmsub... and FMA4
+# vfmaddsd ...; on aarch64 fmadd, fmsub, fnmadd, fnmsub, the vector fmla and
+# fmls, and SVE's fmad, fmsb, fnmla, fnmls, fnmad, fnmsb.  A disassembly that
+# yields no instruction proves nothing, so it fails.
+if [[ $arch == aarch64 ]]; then fused='\s(fn?m(add|sub)|fml[as]|fn?m(ad|sb)|fnml[as])\s'
+else fused='\svf(n)?m(add|sub|addsub|subadd)[0-9a-z]*\s'; fi
+disassembly=$(objdump -d --no-show-raw-insn "$lib" 2>&1)
+instructions=$(grep -cE '^\s+[0-9a-f]+:\s+[a-z]' <<<"$disassembly")
+fma=$(grep -E "$fused" <<<"$disassembly" | head -5)
+if ((instructions == 0)); then fail "no instruction read from $lib by ${cross}objdump: $(grep -v '^\s*$' <<<"$disassembly" | tail -n 1)"
+elif [[ -n $fma ]]; then fail "fused multiply-add instructions in the code:"; echo "$fma"
+else ok "no fused multiply-add instruction in $instructions $arch instructions"; fi
 
 if ((failures)); then echo "ABI guard: $failures check(s) failed"; exit 1; fi
 echo "ABI guard: all checks passed"
