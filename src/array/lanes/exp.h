@@ -67,7 +67,7 @@ template <class D> inline unsigned mask_bits(I_of<D> mask) {
 
 // Lane by lane: mask ? a : b, for masks whose lanes are all ones or zero; one
 // blend where the instruction set has it.
-template <class D> inline D blend(I_of<D> mask, D a, D b) {
+template <class D> inline D blend_mask(I_of<D> mask, D a, D b) {
 #if defined(__AVX__)
   if constexpr (lane_count<D> == 4) {
     __m256d m, va, vb;
@@ -208,7 +208,7 @@ template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
   const D c = exp_c(r);
   const D y = splat<D>(1.0) - ((lo - ((r * c) / (splat<D>(2.0) - c))) - hi);
   const D scaled = from_bits<D>(bits(y) + integral_times_2_52(t));
-  *out = blend<D>(ax < splat_bits<D>(0x3E30000000000000u), splat<D>(1.0) + x, scaled);
+  *out = blend_mask<D>(ax < splat_bits<D>(0x3E30000000000000u), splat<D>(1.0) + x, scaled);
   // |x| >= 709.78 or a NaN; k < -1021.
   return mask_bits<D>(not_less(ax, splat_bits<D>(0x40862E4200000000u)) | (t < splat<D>(-1021.0)));
 }
