@@ -5,6 +5,9 @@
 #     lib/cmake/vesk/, lib/pkgconfig/vesk.pc
 #   bin/vesk, share/man/man1/vesk.1.gz,     tool         (package vesk-tools)
 #     lib/vesk/standin/libvok.so, libku.so
+#   lib/libvesk-array.so.1, include/vesk_array.h, lib/pkgconfig/vesk-array.pc,
+#     lib/python3/dist-packages/vesk/       array library and its Python module
+#                                           (components Array*, not in the packages)
 #
 # libvesk.so.1 names libvok.so and libku.so as needed libraries: in the host
 # process they are the host's own, already loaded.  The stand-in host that the

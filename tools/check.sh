@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: GCC and Clang, -O3 -march=native, a packager's
 # fast-math flags, and the sanitizers (each with the bit-exact tests, the quick
-# differential campaign, the ABI guard and the tool tests), then the build
+# differential campaign, the ABI guard, the tool tests, and the array library
+# at every level with its ABI guard and Python module), then the build
 # matrix, ThreadSanitizer, a bounded fuzzing run, the installed consumers and
 # the Debian packages.  Exits non-zero on the first failure.
 # Usage: tools/check.sh   (FUZZ_SECONDS=N for the fuzzing run, default 30)
