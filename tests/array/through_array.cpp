@@ -1,5 +1,6 @@
 // The array form of each scalar export for the force-included header
 // through_array.h (this file itself sees the real exports).
+#define VESK_THROUGH_ARRAY_DEFINITIONS
 #include "through_array.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using vesk_array_test::Function;
 using vesk_array_test::Placement;
 
 // Under the sanitizers, which look for faults of memory rather than of bits,
-// one call in 256 goes through the arrays (the sanitized harness is slow);
+// one call in 16 goes through the arrays (the sanitized harness is slow);
 // the others return the scalar export's result.  Optimised builds put every
 // call through.
 #if defined(__SANITIZE_ADDRESS__)
@@ -29,7 +30,7 @@ using vesk_array_test::Placement;
 #endif
 #endif
 #if defined(VESK_SANITIZED)
-constexpr unsigned kStride = 256;
+constexpr unsigned kStride = 16;
 #else
 constexpr unsigned kStride = 1;
 #endif
