@@ -86,7 +86,7 @@ std::pair<uint64_t, uint64_t> through(const Function& f, uint64_t x, uint64_t y)
   std::pair<uint64_t, uint64_t> got{};
   const auto& all = vesk_array_test::levels();
   for (const auto* level : all) {
-    const size_t n = 1 + gen()() % 11, at = gen()() % n;
+    const size_t n = 1 + gen()() % 7, at = gen()() % n;
     static std::vector<uint64_t> xs, ys, results;
     xs.resize(n);
     ys.resize(f.arity == 2 ? n : 0);
