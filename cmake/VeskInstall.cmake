@@ -5,6 +5,9 @@
 #   lib/libvesk.so, include/vesk.h,         development  (package libvesk-dev)
 #     lib/cmake/vesk/, lib/pkgconfig/vesk.pc
 #   bin/vesk, share/man/man1/vesk.1.gz,     tool         (package vesk-tools)
+#   lib/libvesk-array.so.1, include/vesk_array.h, lib/pkgconfig/vesk-array.pc,
+#     lib/python3/dist-packages/vesk/       array library and its Python module
+#                                           (components Array*, not in the packages)
 #
 # libvesk.so.1 names libvok.so and libku.so as needed libraries.  In the host
 # process they are the host's own: loaded before vesk, they are matched by name
@@ -66,9 +69,14 @@ install(FILES ${PROJECT_BINARY_DIR}/vesk.pc
 # pkg-config vesk-array) and its Python module.  Components of their own, so
 # the Debian packages above keep their contents.
 if(TARGET vesk_array)
-  install(TARGETS vesk_array EXPORT veskTargets
+  # An export set of its own, which veskConfig.cmake includes where it is
+  # installed: the Debian packages, without the array library, keep a
+  # complete veskTargets.cmake.
+  install(TARGETS vesk_array EXPORT veskArrayTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ArrayRuntime NAMELINK_COMPONENT ArrayDevelopment
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(EXPORT veskArrayTargets NAMESPACE vesk:: FILE veskArrayTargets.cmake
+    DESTINATION ${VESK_CMAKE_DIR} COMPONENT ArrayDevelopment)
   install(FILES ${PROJECT_SOURCE_DIR}/include/vesk_array.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT ArrayDevelopment)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/vesk-array.pc.in ${PROJECT_BINARY_DIR}/vesk-array.pc @ONLY)

@@ -4,7 +4,7 @@
 // patterns x[j]; the two-argument functions take y[j] = x[j + 1] (cyclically).
 #include "array_invariants.h"
 
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "array_check.h"
@@ -14,7 +14,7 @@ std::string vesk_array_check_input(const uint8_t* data, size_t size) {
   const size_t start = data[0] & 7;
   const unsigned placement = (data[0] >> 3) & 3;
   std::vector<uint64_t> xs((size - 1 + 7) / 8, 0);
-  std::memcpy(xs.data(), data + 1, size - 1);
+  std::copy(data + 1, data + size, reinterpret_cast<uint8_t*>(xs.data()));
   std::vector<uint64_t> ys(xs.size());
   for (size_t j = 0; j < xs.size(); ++j) ys[j] = xs[(j + 1) % xs.size()];
   for (const auto* level : vesk_array_test::levels())

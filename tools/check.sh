@@ -3,7 +3,8 @@
 # fast-math flags, the sanitizers, and fast-math flags injected through the
 # per-configuration flags, the linker flags and the environment (each with the
 # bit-exact tests, the quick differential campaign, the ABI guard, the
-# floating-point environment test and the tool tests), the same tests of
+# floating-point environment test, the tool tests, and the array library at
+# every level with its ABI guard and Python module), the same tests of
 # aarch64 cross builds (GCC and Clang) under qemu-aarch64, then the campaign's
 # mutation self-test, the build matrix, fast-math flags through every
 # channel, ThreadSanitizer, a bounded fuzzing run, the installed consumers and

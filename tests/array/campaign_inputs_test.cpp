@@ -14,6 +14,31 @@ namespace {
 
 using vesk_array_test::Function;
 
+// Under the sanitizers, which look for faults of memory rather than of bits,
+// every 16th input of each range (the sanitized scalar code is slow).
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_SANITIZED 1
+#endif
+#endif
+#if defined(VESK_SANITIZED)
+constexpr size_t kStride = 16;
+#else
+constexpr size_t kStride = 1;
+#endif
+
+vesk_campaign::Batch every(size_t stride, const vesk_campaign::Batch& b) {
+  if (stride == 1) return b;
+  vesk_campaign::Batch r;
+  for (size_t i = 0; i < b.size(); i += stride) {
+    if (b.ys.empty()) r.add(b.xs[i]);
+    else r.add(b.xs[i], b.ys[i]);
+  }
+  return r;
+}
+
 class CampaignInputs : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CampaignInputs, EveryElementAtEveryLevelIsTheScalarExport) {
@@ -28,6 +53,7 @@ TEST_P(CampaignInputs, EveryElementAtEveryLevelIsTheScalarExport) {
     if (range.float32) vesk_campaign::float32_block(0x3F000000, 1 << 16, b);
     else if (range.draw) range.draw(rng, range.count, b);
     else b = range.fixed;
+    b = every(kStride, b);
     ASSERT_FALSE(b.xs.empty()) << range.name;
     if (f->arity == 2) ASSERT_EQ(b.xs.size(), b.ys.size()) << range.name;
     for (const auto* level : vesk_array_test::levels()) {

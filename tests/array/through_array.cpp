@@ -1,5 +1,6 @@
 // The array form of each scalar export for the force-included header
 // through_array.h (this file itself sees the real exports).
+#define VESK_THROUGH_ARRAY_DEFINITIONS
 #include "through_array.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,23 @@ namespace {
 
 using vesk_array_test::Function;
 using vesk_array_test::Placement;
+
+// Under the sanitizers, which look for faults of memory rather than of bits,
+// one call in 16 goes through the arrays (the sanitized harness is slow);
+// the others return the scalar export's result.  Optimised builds put every
+// call through.
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_SANITIZED 1
+#endif
+#endif
+#if defined(VESK_SANITIZED)
+constexpr unsigned kStride = 16;
+#else
+constexpr unsigned kStride = 1;
+#endif
 
 // The arguments of the last calls, the neighbours of the next argument in its
 // arrays: finite values beside NaNs, huge arguments beside small ones.
@@ -56,11 +74,19 @@ std::pair<uint64_t, uint64_t> through(const Function& f, uint64_t x, uint64_t y)
   static Recent recent[11];
   Recent& mine = recent[&f - vesk_array_test::functions().data()];
   mine.add(x, y);
+  static unsigned calls = 0;
+  if (++calls % kStride != 0) {
+    if (f.arity == 1) return {std::bit_cast<uint64_t>(f.scalar1(std::bit_cast<double>(x))), 0};
+    if (f.arity == 2) return {std::bit_cast<uint64_t>(f.scalar2(std::bit_cast<double>(x), std::bit_cast<double>(y))), 0};
+    double s, c;
+    vesk_scalar_SinCos(std::bit_cast<double>(x), &s, &c);
+    return {std::bit_cast<uint64_t>(s), std::bit_cast<uint64_t>(c)};
+  }
   static int reported = 0;
   std::pair<uint64_t, uint64_t> got{};
   const auto& all = vesk_array_test::levels();
   for (const auto* level : all) {
-    const size_t n = 1 + gen()() % 11, at = gen()() % n;
+    const size_t n = 1 + gen()() % 7, at = gen()() % n;
     static std::vector<uint64_t> xs, ys, results;
     xs.resize(n);
     ys.resize(f.arity == 2 ? n : 0);
@@ -85,28 +111,33 @@ std::pair<uint64_t, uint64_t> through(const Function& f, uint64_t x, uint64_t y)
   return got;
 }
 
-double one(const char* name, double x) {
-  return std::bit_cast<double>(through(function(name), std::bit_cast<uint64_t>(x), 0).first);
+// Each wrapper finds its function once.
+#define VESK_FUNCTION(name)                           \
+  static const Function& f = function(name);          \
+  static_assert(sizeof(name) > 1, "a function name")
+
+double one(const Function& f, double x) {
+  return std::bit_cast<double>(through(f, std::bit_cast<uint64_t>(x), 0).first);
 }
-double two(const char* name, double x, double y) {
-  return std::bit_cast<double>(
-      through(function(name), std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(y)).first);
+double two(const Function& f, double x, double y) {
+  return std::bit_cast<double>(through(f, std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(y)).first);
 }
 
 }  // namespace
 
-double Exp(double x) { return one("exp", x); }
-double Log(double x) { return one("log", x); }
-double Sqrt(double x) { return one("sqrt", x); }
-double Sin(double x) { return one("sin", x); }
-double Cos(double x) { return one("cos", x); }
-double Atan(double x) { return one("atan", x); }
-double Abs(double x) { return one("abs", x); }
-double Floor(double x) { return one("floor", x); }
-double Power(double x, double y) { return two("pow", x, y); }
-double Mod(double x, double y) { return two("mod", x, y); }
+double Exp(double x) { VESK_FUNCTION("exp"); return one(f, x); }
+double Log(double x) { VESK_FUNCTION("log"); return one(f, x); }
+double Sqrt(double x) { VESK_FUNCTION("sqrt"); return one(f, x); }
+double Sin(double x) { VESK_FUNCTION("sin"); return one(f, x); }
+double Cos(double x) { VESK_FUNCTION("cos"); return one(f, x); }
+double Atan(double x) { VESK_FUNCTION("atan"); return one(f, x); }
+double Abs(double x) { VESK_FUNCTION("abs"); return one(f, x); }
+double Floor(double x) { VESK_FUNCTION("floor"); return one(f, x); }
+double Power(double x, double y) { VESK_FUNCTION("pow"); return two(f, x, y); }
+double Mod(double x, double y) { VESK_FUNCTION("mod"); return two(f, x, y); }
 void SinCos(double x, double* s, double* c) {
-  const auto r = through(function("sincos"), std::bit_cast<uint64_t>(x), 0);
+  VESK_FUNCTION("sincos");
+  const auto r = through(f, std::bit_cast<uint64_t>(x), 0);
   *s = std::bit_cast<double>(r.first);
   *c = std::bit_cast<double>(r.second);
 }

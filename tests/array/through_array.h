@@ -24,6 +24,9 @@ double Mod(double x, double y);
 void SinCos(double x, double* s, double* c);
 }  // namespace vesk_through_array
 
+// (Not in through_array.cpp, which defines the functions and calls the real
+// exports.)
+#if !defined(VESK_THROUGH_ARRAY_DEFINITIONS)
 #define vesk_scalar_Exp vesk_through_array::Exp
 #define vesk_scalar_Log vesk_through_array::Log
 #define vesk_scalar_Sqrt vesk_through_array::Sqrt
@@ -35,3 +38,4 @@ void SinCos(double x, double* s, double* c);
 #define vesk_scalar_Power vesk_through_array::Power
 #define vesk_scalar_Mod vesk_through_array::Mod
 #define vesk_scalar_SinCos vesk_through_array::SinCos
+#endif

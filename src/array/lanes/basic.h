@@ -37,10 +37,9 @@ inline unsigned floor(D x, D* out) {
   if constexpr (lane_count<D> == 4) {
     __m256d v;
     std::memcpy(&v, &x, sizeof v);
-    v = _mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    D f;
-    std::memcpy(&f, &v, sizeof f);
-    *out = select<D>(x == x, f, x);
+    const __m256d f = _mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    v = _mm256_blendv_pd(f, v, _mm256_cmp_pd(v, v, _CMP_UNORD_Q));  // a NaN: x itself
+    std::memcpy(out, &v, sizeof v);
     return 0;
   }
 #endif

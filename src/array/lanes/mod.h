@@ -27,6 +27,8 @@
 
 namespace vesk::lanes {
 
+namespace mod_detail {
+
 // floor |q| + (1 if the fraction of |q| is at least 1/2), with q's sign: q
 // rounded to the nearest integer, ties away from zero, for |q| < 2^52.  The
 // fraction |q| - floor |q| is exact, so the comparison with 1/2 is too (an
@@ -49,8 +51,12 @@ inline void split(D a, D* hi, D* lo) {
   *lo = a - *hi;
 }
 
+}  // namespace mod_detail
+
 template <class D>
 inline unsigned mod(D x, D y, D* out) {
+  using mod_detail::round_half_away;
+  using mod_detail::split;
   const U_of<D> magnitude = bits(splat_bits<D>(0x7FFFFFFFFFFFFFFFu));
   const U_of<D> sign_bit = ~magnitude;
   const D ax = from_bits<D>(bits(x) & magnitude);
