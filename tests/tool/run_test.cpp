@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -630,11 +631,21 @@ TEST(ToolFormats, HexFloats) {
     EXPECT_TRUE(vesk_test::same_bits(patterns[i], last_bits(reread[i]))) << printed[i];
 }
 
+// The C library's NaN as the tool prints it: x86-64's invalid operation gives
+// the NaN with the sign bit set, aarch64's the one with it clear.
+std::string platform_nan(double v) {
+  const uint64_t b = std::bit_cast<uint64_t>(v);
+  return std::string(b >> 63 ? "-nan " : "nan ") + hex(b);
+}
+
 // The distance means something for every function, or says why it does not.
 TEST(ToolCompare, EveryFunctionADistanceOrAReason) {
+  volatile double zero = 0.0, minus_four = -4.0;
+  const std::string fmod_nan = platform_nan(std::fmod(5.0, zero));
+  const std::string sqrt_nan = platform_nan(std::sqrt(minus_four));
   const struct {
     const char* args;
-    const char* output;
+    std::string output;
   } cases[] = {
       // mod against fmod given the divisor's sign
       {"-c mod 5.5 -2", "-0.5 0xBFE0000000000000 libm -0.5 0xBFE0000000000000 ulps 0\n"},
@@ -643,10 +654,10 @@ TEST(ToolCompare, EveryFunctionADistanceOrAReason) {
        "0 0x0000000000000000 libm 0.09999999999999998 0x3FB9999999999998 ulps n/a (snapped: x/y lies within a relative "
        "2^-52 of an integer, so vesk gives a zero)\n"},
       {"-c mod 5 -0",
-       "5 0x4014000000000000 libm -nan 0xFFF8000000000000 ulps n/a (a zero divisor: vesk returns x (y when x is a "
+       "5 0x4014000000000000 libm " + fmod_nan + " ulps n/a (a zero divisor: vesk returns x (y when x is a "
        "zero), fmod a NaN)\n"},
       {"-c pow nan 0", "-nan 0xFFF8000000000000 libm 1 0x3FF0000000000000 ulps n/a (vesk gives a NaN, the C library a number)\n"},
-      {"-c sqrt -4", "-nan 0xFFF8000000000000 libm -nan 0xFFF8000000000000 ulps 0\n"},
+      {"-c sqrt -4", "-nan 0xFFF8000000000000 libm " + sqrt_nan + " ulps 0\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.output, run(c.args).out) << "vesk " << c.args;
   const Outcome d = run("-c diag E 1");
@@ -658,7 +669,8 @@ TEST(ToolCompare, EveryFunctionADistanceOrAReason) {
             "\"n/a (snapped: x/y lies within a relative 2^-52 of an integer, so vesk gives a zero)\",,,,,\n",
             run("-c -f csv mod 0.3 0.1").out);
   EXPECT_EQ("{\"line\":1,\"function\":\"mod\",\"args\":[\"0x4014000000000000\",\"0x0000000000000000\"],\"results\":[{"
-            "\"value\":\"5\",\"bits\":\"0x4014000000000000\",\"libm\":\"-nan\",\"libm_bits\":\"0xFFF8000000000000\","
+            "\"value\":\"5\",\"bits\":\"0x4014000000000000\",\"libm\":\"" +
+                fmod_nan.substr(0, fmod_nan.find(' ')) + "\",\"libm_bits\":\"" + fmod_nan.substr(fmod_nan.find(' ') + 1) + "\","
             "\"ulps\":null,\"why\":\"a zero divisor: vesk returns x (y when x is a zero), fmod a NaN\"}]}\n",
             run("-c -f json mod 5 0").out);
 }
