@@ -43,6 +43,8 @@ VESK_ARRAY_UNARY(FloorK, floor, vesk_scalar_Floor)
 struct PowK {
   template <class D>
   unsigned operator()(D x, D y, D* out) const { return lanes::pow<D>(x, y, out); }
+  template <int B, class D>
+  static void block(const D* x, const D* y, D* out, unsigned* rare) { lanes::pow_vectors<D, B>(x, y, out, rare); }
   static double scalar(double x, double y) { return vesk_scalar_Power(x, y); }
 };
 struct ModK {
@@ -63,7 +65,7 @@ constexpr Level lane_level(const char* name) {
   return {name,
           map_unary<D, ExpK>,   map_unary<D, LogK>,    map_unary<D, SqrtK>,  map_unary<D, SinK>,
           map_unary<D, CosK>,   map_unary<D, AtanK>,   map_unary<D, AbsK>,   map_unary<D, FloorK>,
-          map_binary<D, PowK>,  map_binary<D, ModK>,   map_sincos<D, SinCosK>};
+          map_binary_blocks<D, PowK, 8>,  map_binary<D, ModK>,   map_sincos<D, SinCosK>};
 }
 
 }  // namespace vesk::array
