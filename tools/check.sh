@@ -14,9 +14,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # The packages every step needs, those missing only.
 tools/install-deps.sh
-# Tests in parallel on every core.  The release and clang presets run every
-# test; the others leave out the array library's and the lane kernels' long
-# differential tables (their campaign-input and table tests still run).
+# Tests in parallel on every core.  The release and clang presets build and
+# run every test; the others leave out the long ones (VESK_LONG_TESTS=OFF: the
+# scalar tables through the array library and the lane kernels; the array
+# library's campaign-input, length and placement tests still run).
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 step() { printf '\n=== %s === (%ds)\n' "$*" "$SECONDS"; }
