@@ -238,16 +238,16 @@ int main(int argc, char** argv) {
       std::printf("| %s | %s | skipped: not exported | | | | |\n", d.fn, cell(d.name).c_str());
       continue;
     }
-    vesk_accuracy::Spec spec;
-    spec.fn = d.fn;
-    spec.x = d.x;
-    spec.y = d.y;
-    spec.integer_y = d.integer_y;
-    spec.count = count;
-    spec.seed = seed;
-    spec.threads = threads;
-    spec.keep = 1;
-    const vesk_accuracy::Report r = vesk_accuracy::run(e, spec);
+    vesk_accuracy::Request request;
+    request.fn = d.fn;
+    request.x = d.x;
+    request.y = d.y;
+    request.integer_y = d.integer_y;
+    request.count = count;
+    request.seed = seed;
+    request.threads = threads;
+    request.keep = 1;
+    const vesk_accuracy::Report r = vesk_accuracy::run(e, request);
     std::string worst;
     if (!r.worst.empty() && vesk_accuracy::arity(d.fn) > 0) {
       worst = bits(r.worst[0].x);

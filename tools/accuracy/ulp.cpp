@@ -161,8 +161,8 @@ bool measure(const Exports& e, const std::string& fn, double x, double y, Point*
   return o == Outcome::kMeasured;
 }
 
-Report run(const Exports& e, const Spec& spec) {
-  const uint64_t n = spec.fn == "pi" ? 1 : spec.count;
+Report run(const Exports& e, const Request& request) {
+  const uint64_t n = request.fn == "pi" ? 1 : request.count;
   const uint64_t chunks = (n + kChunk - 1) / kChunk;
   std::vector<Report> parts(chunks);
   std::atomic<uint64_t> next{0};
@@ -171,14 +171,14 @@ Report run(const Exports& e, const Spec& spec) {
     for (uint64_t c; (c = next.fetch_add(1)) < chunks;) {
       Report& r = parts[c];
       for (uint64_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) {
-        double x = draw(spec.x, word(spec.seed, i, 0)), y = 0;
-        if (arity(spec.fn) == 2) {
-          y = draw(spec.y, word(spec.seed, i, 1));
-          if (spec.integer_y) y = std::round(y);
+        double x = draw(request.x, word(request.seed, i, 0)), y = 0;
+        if (arity(request.fn) == 2) {
+          y = draw(request.y, word(request.seed, i, 1));
+          if (request.integer_y) y = std::round(y);
         }
         Point p;
         p.index = i;
-        switch (measure_with(e, spec.fn, x, y, s, &p)) {
+        switch (measure_with(e, request.fn, x, y, s, &p)) {
           case Outcome::kSkipped: ++r.skipped; continue;
           case Outcome::kSnapped: ++r.snapped; continue;
           case Outcome::kMeasured: break;
@@ -186,12 +186,12 @@ Report run(const Exports& e, const Spec& spec) {
         ++r.measured;
         r.sum_ulps += p.ulps;
         r.max_ulps = std::max(r.max_ulps, p.ulps);
-        keep_worst(r.worst, p, spec.keep);
+        keep_worst(r.worst, p, request.keep);
       }
     }
     mpfr_free_cache();
   };
-  const unsigned threads = std::max(1u, std::min<unsigned>(spec.threads, static_cast<unsigned>(std::max<uint64_t>(chunks, 1))));
+  const unsigned threads = std::max(1u, std::min<unsigned>(request.threads, static_cast<unsigned>(std::max<uint64_t>(chunks, 1))));
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
   work();
@@ -204,7 +204,7 @@ Report run(const Exports& e, const Spec& spec) {
     all.snapped += r.snapped;
     all.sum_ulps += r.sum_ulps;
     all.max_ulps = std::max(all.max_ulps, r.max_ulps);
-    for (const Point& p : r.worst) keep_worst(all.worst, p, spec.keep);
+    for (const Point& p : r.worst) keep_worst(all.worst, p, request.keep);
   }
   return all;
 }

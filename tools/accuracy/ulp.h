@@ -31,7 +31,7 @@ struct Range {
   bool bits = false;
 };
 
-struct Spec {
+struct Request {
   std::string fn;
   Range x, y;              // y for pow and mod only
   bool integer_y = false;  // y rounded to the nearest integer after drawing
@@ -58,8 +58,8 @@ struct Report {
   std::vector<Point> worst;  // largest first; ties by input number
 };
 
-// Measures spec.count inputs of spec.fn drawn from its ranges.
-Report run(const vesk_verify::Exports& e, const Spec& spec);
+// Measures request.count inputs of request.fn drawn from its ranges.
+Report run(const vesk_verify::Exports& e, const Request& request);
 
 // Measures one input.  Returns false when it has no finite exact value or the
 // result is not finite (then *p holds the result only), or when mod snapped

@@ -177,10 +177,10 @@ int run_ulp(int argc, char** argv) {
       {"integer-y", no_argument, nullptr, kIntegerY}, {"cases", required_argument, nullptr, kCases},
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0},
   };
-  vesk_accuracy::Spec spec;
-  spec.seed = 1;
-  spec.count = 1000000;
-  spec.threads = std::max(1u, std::thread::hardware_concurrency());
+  vesk_accuracy::Request request;
+  request.seed = 1;
+  request.count = 1000000;
+  request.threads = std::max(1u, std::thread::hardware_concurrency());
   bool limited = false;
   double max_ulp = 0;
   std::string cases;
@@ -209,7 +209,7 @@ int run_ulp(int argc, char** argv) {
     const char* why_bad = nullptr;
     switch (c) {
       case 's':
-        if (!parse_unsigned(optarg, &spec.seed)) return ulp_usage_error(std::string("--seed \"") + optarg + "\": not an unsigned integer");
+        if (!parse_unsigned(optarg, &request.seed)) return ulp_usage_error(std::string("--seed \"") + optarg + "\": not an unsigned integer");
         break;
       case 'm':
         if (!parse_binary64(optarg, &max_ulp, &why_bad) || !(max_ulp >= 0) || std::isinf(max_ulp))
@@ -219,16 +219,16 @@ int run_ulp(int argc, char** argv) {
       case 't':
         if (!parse_unsigned(optarg, &v) || v == 0 || v > 1024)
           return ulp_usage_error(std::string("--threads \"") + optarg + "\": not a count from 1 to 1024");
-        spec.threads = static_cast<unsigned>(v);
+        request.threads = static_cast<unsigned>(v);
         break;
       case 'w':
         if (!parse_unsigned(optarg, &v) || v > 1000)
           return ulp_usage_error(std::string("--worst \"") + optarg + "\": not a count from 0 to 1000");
-        spec.keep = static_cast<int>(v);
+        request.keep = static_cast<int>(v);
         break;
-      case kBits: spec.x.bits = true; break;
-      case kYBits: spec.y.bits = true; break;
-      case kIntegerY: spec.integer_y = true; break;
+      case kBits: request.x.bits = true; break;
+      case kYBits: request.y.bits = true; break;
+      case kIntegerY: request.integer_y = true; break;
       case kCases: cases = optarg; break;
       case 'h': std::fputs(kUlpUsage, stdout); return 0;
       case ':': return ulp_usage_error(std::string(argv[optind - 1]) + " needs a value");
@@ -243,16 +243,16 @@ int run_ulp(int argc, char** argv) {
     return run_cases(e, cases, limited, max_ulp);
   }
   if (positional.empty()) return ulp_usage_error("no function given");
-  spec.fn = positional[0];
-  const int arity = vesk_accuracy::arity(spec.fn);
+  request.fn = positional[0];
+  const int arity = vesk_accuracy::arity(request.fn);
   if (arity < 0) {
-    if (spec.fn == "sincos") return ulp_usage_error("sincos gives the bits of sin and cos: measure those");
-    return ulp_usage_error("unknown function \"" + spec.fn + "\" (exp log pow sqrt sin cos atan abs floor mod pi)");
+    if (request.fn == "sincos") return ulp_usage_error("sincos gives the bits of sin and cos: measure those");
+    return ulp_usage_error("unknown function \"" + request.fn + "\" (exp log pow sqrt sin cos atan abs floor mod pi)");
   }
   const size_t bounds = 2 * static_cast<size_t>(arity);
   const size_t given = positional.size() - 1;
   if (given != bounds && given != bounds + 1) {
-    return ulp_usage_error(spec.fn + " takes " +
+    return ulp_usage_error(request.fn + " takes " +
                            (arity == 0 ? std::string("no range")
                                        : arity == 1 ? std::string("LO HI [N]") : std::string("XLO XHI YLO YHI [N]")) +
                            ", got " + std::to_string(given) + " argument" + (given == 1 ? "" : "s"));
@@ -265,26 +265,26 @@ int run_ulp(int argc, char** argv) {
     if (!std::isfinite(b[i])) return ulp_usage_error(std::string("bound \"") + positional[1 + i] + "\": not finite");
   }
   if (b[0] > b[1] || b[2] > b[3]) return ulp_usage_error("a range must have LO <= HI");
-  if (given == bounds + 1 && !parse_count(positional[1 + bounds], &spec.count))
+  if (given == bounds + 1 && !parse_count(positional[1 + bounds], &request.count))
     return ulp_usage_error(std::string("count \"") + positional[1 + bounds] + "\": not an integer from 1 to 2^53");
-  spec.x.lo = b[0];
-  spec.x.hi = b[1];
-  spec.y.lo = b[2];
-  spec.y.hi = b[3];
-  if (arity == 0) spec.count = 1;
+  request.x.lo = b[0];
+  request.x.hi = b[1];
+  request.y.lo = b[2];
+  request.y.hi = b[3];
+  if (arity == 0) request.count = 1;
 
-  std::printf("%s", spec.fn.c_str());
+  std::printf("%s", request.fn.c_str());
   if (arity >= 1)
-    std::printf(", x in [%s, %s]%s", shown(spec.x.lo).c_str(), shown(spec.x.hi).c_str(),
-                spec.x.bits ? " over the binary64 values" : "");
+    std::printf(", x in [%s, %s]%s", shown(request.x.lo).c_str(), shown(request.x.hi).c_str(),
+                request.x.bits ? " over the binary64 values" : "");
   if (arity == 2)
-    std::printf(", y in [%s, %s]%s%s", shown(spec.y.lo).c_str(), shown(spec.y.hi).c_str(),
-                spec.y.bits ? " over the binary64 values" : "", spec.integer_y ? ", rounded to integers" : "");
-  std::printf(": %" PRIu64 " input%s, seed %" PRIu64 ", against %s\n", spec.count, spec.count == 1 ? "" : "s",
-              spec.seed, vesk_accuracy::oracle_version().c_str());
+    std::printf(", y in [%s, %s]%s%s", shown(request.y.lo).c_str(), shown(request.y.hi).c_str(),
+                request.y.bits ? " over the binary64 values" : "", request.integer_y ? ", rounded to integers" : "");
+  std::printf(": %" PRIu64 " input%s, seed %" PRIu64 ", against %s\n", request.count, request.count == 1 ? "" : "s",
+              request.seed, vesk_accuracy::oracle_version().c_str());
   std::fflush(stdout);
 
-  const vesk_accuracy::Report r = vesk_accuracy::run(e, spec);
+  const vesk_accuracy::Report r = vesk_accuracy::run(e, request);
   std::printf("largest error %.3f ulp, mean %.4f ulp (%" PRIu64 " measured", up3(r.max_ulps),
               r.measured ? r.sum_ulps / static_cast<double>(r.measured) : 0.0, r.measured);
   if (r.skipped) std::printf(", %" PRIu64 " without a finite exact value or result skipped", r.skipped);
