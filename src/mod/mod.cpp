@@ -1,12 +1,13 @@
 // Mod: x - n * y for the integer n that puts the result between zero and y.
 //
-// Phase A is exact: the remainder of the significands is taken with integer
-// arithmetic (see shifted_remainder.h), rebuilt with the exponent of y and the
-// sign of x, and moved to the divisor's sign by one addition of y.  Phase B
-// snaps to zero the results whose quotient x / y is within a relative 2^-52 of
-// an integer when y is not an integer, so that Mod(0.3, 0.1) is +0.0.  The one
-// division x / y serves both: phase B needs it, and for an exponent gap up to
-// 51 bits it gives phase A its integer quotient to within one.
+// Two steps.  The exact remainder: the remainder of the significands is taken
+// with integer arithmetic (see shifted_remainder.h), rebuilt with the exponent
+// of y and the sign of x, and moved to the divisor's sign by one addition of y.
+// The snapping step: a result whose quotient x / y is within a relative 2^-52
+// of an integer becomes a zero with y's sign when y is not an integer, so that
+// Mod(0.3, 0.1) is +0.0.  The one division x / y serves both: the snapping
+// step needs it, and for an exponent gap up to 51 bits it gives the exact
+// remainder its integer quotient to within one.
 #include "mod/mod.h"
 
 #include <bit>
@@ -59,7 +60,7 @@ inline double finish_remainder(uint64_t r, int32_t ny, double x, double y) {
   return sx != (to_bits(y) & kSignBit) ? rem + y : rem;
 }
 
-// Phase A for |x| > |y| with an exponent gap above 51 bits: rare, so out of
+// The exact remainder for |x| > |y| with an exponent gap above 51 bits: rare, so out of
 // line, where it costs the common path no saved registers.
 [[gnu::noinline]] double wide_remainder(double x, double y) {
   const Significand mx = significand_of(to_bits(x) & ~kSignBit);
@@ -69,9 +70,10 @@ inline double finish_remainder(uint64_t r, int32_t ny, double x, double y) {
   return finish_remainder(r, my.n, x, y);
 }
 
-// Phase A, given q = x / y.  With kSnapped, for the export: a zero with y's
-// sign where phase B is known to return it, with no remainder formed.
-template <bool kSnapped = false>
+// The exact remainder, given q = x / y.  With kSnapFollows, for the export: a
+// zero with y's sign where the snapping step is known to return it, with no
+// remainder formed.
+template <bool kSnapFollows = false>
 inline double remainder_given_quotient(double x, double y, double q) {
   const uint64_t ax = to_bits(x) & ~kSignBit;
   const uint64_t ay = to_bits(y) & ~kSignBit;
@@ -93,9 +95,10 @@ inline double remainder_given_quotient(double x, double y, double q) {
   const int32_t gap = mx.n - my.n;
   if (gap > 51) {
     // A quotient of 2^52 or more (an infinite one too) is an integer, so for
-    // a y that is not an integer phase B returns the zero with y's sign, q = n,
-    // whatever the remainder (and a zero remainder is that zero).
-    if (kSnapped && clear_sign(q) >= two52 && !scalar_IsInteger(y)) return zero_y;
+    // a y that is not an integer the snapping step returns the zero with y's
+    // sign, q being its own nearest integer, whatever the remainder (and a zero
+    // remainder is that zero).
+    if (kSnapFollows && clear_sign(q) >= two52 && !scalar_IsInteger(y)) return zero_y;
     return wide_remainder(x, y);
   }
   // 2^(gap - 1) < |q| < 2^(gap + 1): no overflow or underflow, so |q| is
@@ -105,16 +108,17 @@ inline double remainder_given_quotient(double x, double y, double q) {
   return finish_remainder(r, my.n, x, y);
 }
 
-// Phase B, given q = x / y.
+// The snapping step on the exact remainder o, given q = x / y.
 inline double snap_given_quotient(double x, double y, double q, double o) {
   if (o == 0.0) return o;
   if (scalar_IsInteger(y)) return o;  // an integer, a zero or an infinity
   if (!(clear_sign(x) <= max_finite) || !(clear_sign(y) <= max_finite)) return o;
-  const double n = scalar_RoundHalfAway(q);
-  const double d = clear_sign(q - n);
-  const double t = clear_sign(q) * epsilon;
-  // q = n also catches a quotient that overflowed: then q - n is a NaN.
-  if (t >= d || q == n) return from_bits(to_bits(y) & kSignBit);
+  const double nearest = scalar_RoundHalfAway(q);
+  const double distance = clear_sign(q - nearest);
+  const double tolerance = clear_sign(q) * epsilon;
+  // q = nearest also catches a quotient that overflowed: then q - nearest is a
+  // NaN.
+  if (tolerance >= distance || q == nearest) return from_bits(to_bits(y) & kSignBit);
   return o;
 }
 

@@ -1,4 +1,4 @@
-// Phase A of the modulus, the exact remainder with the divisor's sign: the
+// The exact remainder of the modulus, with the divisor's sign: the
 // library's fast form against the shift-and-subtract reference over every
 // exponent gap from 0 to 2097, subnormals of both operands and equal
 // magnitudes, and against the platform's fmod on random pairs.
@@ -37,7 +37,7 @@ TEST(ModRemainder, Table) {
        0x0000000000000000},
       {"-largest finite by smallest subnormal", 0xFFEFFFFFFFFFFFFF, 0x0000000000000001, 0x0000000000000000},
       {"largest finite by -smallest subnormal", 0x7FEFFFFFFFFFFFFF, 0x8000000000000001, 0x8000000000000000},
-      {"0.3 by 0.1: no snapping in phase A", 0x3FD3333333333333, 0x3FB999999999999A, 0x3FB9999999999998},
+      {"0.3 by 0.1: no snapping in the exact remainder", 0x3FD3333333333333, 0x3FB999999999999A, 0x3FB9999999999998},
       {"-0.3 by 0.1", 0xBFD3333333333333, 0x3FB999999999999A, 0x3C80000000000000},
   };
   for (const auto& r : rows)
@@ -96,12 +96,12 @@ TEST(ModRemainder, MatchesShiftAndSubtractReference) {
       ADD_FAILURE() << "x " << show(p.x) << "\n  y " << show(p.y) << "\n  reference " << show(want)
                     << "\n  fast      " << show(got);
   }
-  std::printf("phase A vs reference: %zu pairs compared (%zu zero, %zu subnormal results), %zu differ\n",
+  std::printf("exact remainder vs reference: %zu pairs compared (%zu zero, %zu subnormal results), %zu differ\n",
               pairs.size(), zeros, subnormal, differ);
   EXPECT_EQ(0u, differ);
 }
 
-// fmod's remainder has the sign of x; phase A moves a non-zero one to the
+// fmod's remainder has the sign of x; the exact remainder moves a non-zero one to the
 // sign of y by adding y, and gives every zero the sign of y.
 uint64_t from_fmod(uint64_t x, uint64_t y) {
   const double r = std::fmod(val(x), val(y));
@@ -122,7 +122,7 @@ TEST(ModRemainder, MatchesPlatformFmod) {
       ADD_FAILURE() << "x " << show(p.x) << "\n  y " << show(p.y) << "\n  fmod " << show(want)
                     << "\n  vesk " << show(got);
   }
-  std::printf("phase A vs fmod: %zu pairs compared, %zu differ\n", pairs.size(), differ);
+  std::printf("exact remainder vs fmod: %zu pairs compared, %zu differ\n", pairs.size(), differ);
   EXPECT_EQ(0u, differ);
 }
 
