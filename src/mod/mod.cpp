@@ -7,7 +7,10 @@
 // of an integer becomes a zero with y's sign when y is not an integer, so that
 // Mod(0.3, 0.1) is +0.0.  The one division x / y serves both: the snapping
 // step needs it, and for an exponent gap up to 51 bits it gives the exact
-// remainder its integer quotient to within one.
+// remainder its integer quotient to within one.  Normal operands with such a
+// gap, the pairs of a column of ordinary data, take one straight path
+// (mod_given_quotient); every other pair takes the general steps
+// (remainder_given_quotient and snap_given_quotient).
 #include "mod/mod.h"
 
 #include <bit>
