@@ -48,7 +48,8 @@ TEST(ModRemainder, Table) {
 // Pairs for the comparison with the reference.  For every gap g from 0 to
 // 2097: pairs with y's exponent anywhere it can be, pairs with y subnormal
 // (and x too for small gaps), fractions at their extremes or copied from x (a
-// remainder of zero), random signs.  Then every pair of tiny subnormals.
+// remainder of zero), random signs.  Then every pair of tiny subnormals, and
+// the gaps -1 to -3 (|x| below |y|, x's significand above y's or not).
 std::vector<Pair> reference_pairs(uint64_t seed) {
   std::mt19937_64 rng(seed);
   std::vector<Pair> pairs;
@@ -62,8 +63,8 @@ std::vector<Pair> reference_pairs(uint64_t seed) {
       default: return rng();
     }
   };
-  for (int g = 0; g <= 2097; ++g) {
-    const int lowest = -1074, highest = 1023 - g;
+  const auto add_gap = [&](int g) {
+    const int lowest = -1074 - std::min(g, 0), highest = 1023 - std::max(g, 0);
     for (int i = 0; i < 140; ++i) {
       int ny;
       if (i < 80) ny = lowest + static_cast<int>(rng() % static_cast<uint64_t>(highest - lowest + 1));
@@ -76,9 +77,11 @@ std::vector<Pair> reference_pairs(uint64_t seed) {
       const uint64_t y = make(ny, fy) | (rng() & kSign);
       pairs.push_back({x, y});
     }
-  }
+  };
+  for (int g = 0; g <= 2097; ++g) add_gap(g);
   for (uint64_t x = 1; x <= 300; ++x)
     for (uint64_t y = 1; y <= 300; ++y) pairs.push_back({x | ((x & 1) << 63), y | ((y & 2) << 62)});
+  for (int g = -1; g >= -3; --g) add_gap(g);
   return pairs;
 }
 
