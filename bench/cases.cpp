@@ -88,6 +88,8 @@ std::vector<Case> make_cases(const char* vesk_library) {
   const auto trig_mid_huge = log_uniform(18, 6.301029995663981, 8.0, true);  // |x| in [2e6, 1e8]
   const auto small_gap_x = uniform(19, 1.0, 8.0);  // with y below: exponent gaps 0 to 3
   const auto small_gap_y = uniform(20, 1.0, 8.0);
+  const auto wide_x = uniform(21, 1e308, 1.7e308);      // 2^1023 .. 2^1024
+  const auto subnormal_y = uniform(22, 1e-320, 4e-320);  // subnormal: gaps of 2085 to 2087 bits
 
   const Shape U = Shape::unary, B = Shape::binary;
   std::vector<Case> cases;
@@ -144,6 +146,7 @@ std::vector<Case> make_cases(const char* vesk_library) {
   add("mod", "x [1, 1e10], y [0.1, 10]", vmod, gmod, smod, mod_x, mod_y, 0.1);
   add("mod", "gap > 1000 bits: x ~1e300, y ~1e-10", vmod, gmod, smod, gap_x, gap_y, 0.005);
   add("mod", "gaps 0 to 3: x, y [1, 8]", vmod, gmod, smod, small_gap_x, small_gap_y, 1.0);
+  add("mod", "y subnormal: x ~1e308, y ~1e-320", vmod, gmod, smod, wide_x, subnormal_y, 0.0);
 
   add("abs", "[-1e6, 1e6]", vesk("vesk_scalar_Abs", U), peer(U, as_ptr(static_cast<Unary>(&::fabs))), none, floor_x, {}, 0.0);
   add("getPi", "-", vesk("vesk_scalar_getPi", Shape::nullary), none, none, constant(0.0), {}, 0.0);

@@ -1,7 +1,7 @@
-// The modulus with the divisor's sign: its exact phase, and the two word
-// routines of the snapping step that follows it (phase B: a zero with the sign
-// of y when y is a finite non-integer and x / y lies within a relative 2^-52
-// of an integer).
+// The modulus with the divisor's sign: its exact remainder, and the two word
+// routines of the snapping step that follows it (a zero with the sign of y
+// when y is a finite non-integer and x / y lies within a relative 2^-52 of an
+// integer).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 namespace vesk {
 
-// Phase A: the exact remainder of |x| by |y| with the sign of x, turned into the
+// The exact remainder of |x| by |y| with the sign of x, turned into the
 // divisor's sign by adding y when the signs differ.  Zero divisor: y when x is
 // a zero, else x bit for bit.  An infinite or NaN x, or a NaN y: the default
 // NaN.  Every exact zero carries the sign of y.

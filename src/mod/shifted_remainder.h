@@ -78,20 +78,26 @@ inline uint64_t mul_mod(uint64_t a, uint64_t b, uint64_t d, uint64_t v) {
   return r >= d ? r - d : r;
 }
 
-// (m * 2^n) mod d for m < 2^53, 2^52 <= d < 2^53 and 0 <= n <= 51, given
+// (m * 2^n) mod d for m < 2^53, 2^52 <= d < 2^53 and n <= 51, given
 // quotient = m * 2^n / d rounded to binary64.
 //
-// The exact quotient Q is below 2^52, so the rounded one is within 1/2 of it
-// and its integer part e is floor(Q) - 1, floor(Q) or floor(Q) + 1.  Then
-// (Q - e) * d lies in (-d, 2d): taken modulo 2^64 and read as signed it is
-// exact, and one addition or subtraction of d brings it into [0, d).
+// For n >= 0 the exact quotient Q is below 2^52, so the rounded one is within
+// 1/2 of it and its integer part e is floor(Q) - 1, floor(Q) or floor(Q) + 1.
+// Then (Q - e) * d lies in (-d, 2d): taken modulo 2^64 and read as signed it
+// is exact, and one addition or subtraction of d brings it into [0, d).  For
+// n < 0, m * 2^n is below d and is its own remainder: the quotient is below 1,
+// e = 0, and the result is m, the remainder in units of 2^n (the limit of the
+// subtraction is then out of reach).  Without branches, on the sign of n too:
+// which way the estimate is off is as good as random, and so is the sign of n
+// for operands of close magnitudes.
 inline uint64_t scalar_ShiftedRemainderByQuotient(uint64_t m, int32_t n, uint64_t d, double quotient) {
   const uint64_t e = static_cast<uint64_t>(static_cast<int64_t>(quotient));
-  const int64_t r = static_cast<int64_t>((m << n) - e * d);
   const int64_t sd = static_cast<int64_t>(d);
-  // Without branches: which way the estimate is off is as good as random.
+  const int32_t shift = n < 0 ? 0 : n;
+  const int64_t limit = n < 0 ? INT64_MAX : sd;
+  const int64_t r = static_cast<int64_t>((m << shift) - e * d);
   const int64_t s = r + ((r >> 63) & sd);
-  return static_cast<uint64_t>(s - (s >= sd ? sd : 0));
+  return static_cast<uint64_t>(s - (s >= limit ? sd : 0));
 }
 
 // (m * 2^n) mod d, exactly, for m < 2^53, 2^52 <= d < 2^53 and n >= 1.

@@ -5,7 +5,7 @@
 
 namespace vesk_test {
 
-// Phase A of the modulus: the exact remainder of |x| by |y| with the sign of
+// The exact remainder of the modulus: of |x| by |y| with the sign of
 // x, plus y when the signs differ; the special pairs as the library settles them.
 double reference_mod_remainder(double x, double y);
 

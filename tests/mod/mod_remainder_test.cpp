@@ -1,4 +1,4 @@
-// Phase A of the modulus, the exact remainder with the divisor's sign: the
+// The exact remainder of the modulus, with the divisor's sign: the
 // library's fast form against the shift-and-subtract reference over every
 // exponent gap from 0 to 2097, subnormals of both operands and equal
 // magnitudes, and against the platform's fmod on random pairs.
@@ -37,7 +37,7 @@ TEST(ModRemainder, Table) {
        0x0000000000000000},
       {"-largest finite by smallest subnormal", 0xFFEFFFFFFFFFFFFF, 0x0000000000000001, 0x0000000000000000},
       {"largest finite by -smallest subnormal", 0x7FEFFFFFFFFFFFFF, 0x8000000000000001, 0x8000000000000000},
-      {"0.3 by 0.1: no snapping in phase A", 0x3FD3333333333333, 0x3FB999999999999A, 0x3FB9999999999998},
+      {"0.3 by 0.1: no snapping in the exact remainder", 0x3FD3333333333333, 0x3FB999999999999A, 0x3FB9999999999998},
       {"-0.3 by 0.1", 0xBFD3333333333333, 0x3FB999999999999A, 0x3C80000000000000},
   };
   for (const auto& r : rows)
@@ -48,7 +48,8 @@ TEST(ModRemainder, Table) {
 // Pairs for the comparison with the reference.  For every gap g from 0 to
 // 2097: pairs with y's exponent anywhere it can be, pairs with y subnormal
 // (and x too for small gaps), fractions at their extremes or copied from x (a
-// remainder of zero), random signs.  Then every pair of tiny subnormals.
+// remainder of zero), random signs.  Then every pair of tiny subnormals, and
+// the gaps -1 to -3 (|x| below |y|, x's significand above y's or not).
 std::vector<Pair> reference_pairs(uint64_t seed) {
   std::mt19937_64 rng(seed);
   std::vector<Pair> pairs;
@@ -62,8 +63,8 @@ std::vector<Pair> reference_pairs(uint64_t seed) {
       default: return rng();
     }
   };
-  for (int g = 0; g <= 2097; ++g) {
-    const int lowest = -1074, highest = 1023 - g;
+  const auto add_gap = [&](int g) {
+    const int lowest = -1074 - std::min(g, 0), highest = 1023 - std::max(g, 0);
     for (int i = 0; i < 140; ++i) {
       int ny;
       if (i < 80) ny = lowest + static_cast<int>(rng() % static_cast<uint64_t>(highest - lowest + 1));
@@ -76,9 +77,11 @@ std::vector<Pair> reference_pairs(uint64_t seed) {
       const uint64_t y = make(ny, fy) | (rng() & kSign);
       pairs.push_back({x, y});
     }
-  }
+  };
+  for (int g = 0; g <= 2097; ++g) add_gap(g);
   for (uint64_t x = 1; x <= 300; ++x)
     for (uint64_t y = 1; y <= 300; ++y) pairs.push_back({x | ((x & 1) << 63), y | ((y & 2) << 62)});
+  for (int g = -1; g >= -3; --g) add_gap(g);
   return pairs;
 }
 
@@ -96,12 +99,12 @@ TEST(ModRemainder, MatchesShiftAndSubtractReference) {
       ADD_FAILURE() << "x " << show(p.x) << "\n  y " << show(p.y) << "\n  reference " << show(want)
                     << "\n  fast      " << show(got);
   }
-  std::printf("phase A vs reference: %zu pairs compared (%zu zero, %zu subnormal results), %zu differ\n",
+  std::printf("exact remainder vs reference: %zu pairs compared (%zu zero, %zu subnormal results), %zu differ\n",
               pairs.size(), zeros, subnormal, differ);
   EXPECT_EQ(0u, differ);
 }
 
-// fmod's remainder has the sign of x; phase A moves a non-zero one to the
+// fmod's remainder has the sign of x; the exact remainder moves a non-zero one to the
 // sign of y by adding y, and gives every zero the sign of y.
 uint64_t from_fmod(uint64_t x, uint64_t y) {
   const double r = std::fmod(val(x), val(y));
@@ -122,7 +125,7 @@ TEST(ModRemainder, MatchesPlatformFmod) {
       ADD_FAILURE() << "x " << show(p.x) << "\n  y " << show(p.y) << "\n  fmod " << show(want)
                     << "\n  vesk " << show(got);
   }
-  std::printf("phase A vs fmod: %zu pairs compared, %zu differ\n", pairs.size(), differ);
+  std::printf("exact remainder vs fmod: %zu pairs compared, %zu differ\n", pairs.size(), differ);
   EXPECT_EQ(0u, differ);
 }
 

@@ -159,7 +159,7 @@ TEST(ModSnapWords, IsIntegerIsFloorEquality) {
 
 // For finite x and finite non-zero y: the result has the sign of y (a zero
 // included); its magnitude is below |y|, or equal to it when x has the other
-// sign and x + y rounded to y; and it differs from the exact phase only by
+// sign and x + y rounded to y; and it differs from the exact remainder only by
 // snapping to a zero, which never happens for an integer y and always does
 // for a non-integer y with |x / y| >= 2^51.
 TEST(Mod, PropertiesOnFinitePairs) {
@@ -178,13 +178,13 @@ TEST(Mod, PropertiesOnFinitePairs) {
     const char* broken = nullptr;
     if ((r & vesk_test::kSign) != (p.y & vesk_test::kSign)) broken = "sign is not that of y";
     else if (ar > ay || (ar == ay && !opposite)) broken = "magnitude not below |y|";
-    else if (r != o && !(zero && !integer_y)) broken = "differs from the exact phase other than by snapping";
+    else if (r != o && !(zero && !integer_y)) broken = "differs from the exact remainder other than by snapping";
     else if (!integer_y && std::fabs(x / y) >= 0x1p51 && !zero) broken = "|x / y| >= 2^51 not snapped";
     if (r != o) ++snapped;
     else ++kept;
     if (broken && ++failures <= 10)
-      ADD_FAILURE() << broken << "\n  x " << show(p.x) << "\n  y " << show(p.y) << "\n  Mod     "
-                    << show(r) << "\n  phase A " << show(o);
+      ADD_FAILURE() << broken << "\n  x " << show(p.x) << "\n  y " << show(p.y) << "\n  Mod       "
+                    << show(r) << "\n  remainder " << show(o);
   }
   std::printf("properties: %zu pairs (%zu snapped to zero, %zu kept), %zu failures\n", pairs.size(), snapped,
               kept, failures);

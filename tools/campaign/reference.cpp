@@ -155,7 +155,7 @@ Expected expect_mod(uint64_t xb, uint64_t yb) {
   if ((xb << 1) == 0) return {zero_y, Source::kRule};
   const bool same_sign = (xb >> 63) == (yb >> 63);
   if (is_inf(yb)) return {same_sign ? xb : yb, Source::kRule};
-  // Phase A: the exact remainder (fmod, sign of x), moved into y's sign.
+  // The exact remainder (fmod, sign of x), moved into y's sign.
   const double r = std::fmod(x, y);
   if (r == 0.0) return {zero_y, Source::kHardware};
   const double o = same_sign ? r : r + y;
