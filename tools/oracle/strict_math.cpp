@@ -1,16 +1,17 @@
-#include "java_stream.h"
+#include "strict_math.h"
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 extern char** environ;
 
-namespace vesk_campaign {
+namespace vesk_oracle {
 
 namespace {
 
@@ -48,10 +49,17 @@ uint64_t get_le(const unsigned char* p) {
 
 }  // namespace
 
-JavaStream::~JavaStream() { stop(); }
+const char* configured_java() { return VESK_JAVA; }
+const char* configured_jar() { return VESK_ORACLE_JAR; }
 
-bool JavaStream::start(const std::string& java, const std::string& jar, const std::string& fn,
-                       std::string* error) {
+bool available(const std::string& java, const std::string& jar) {
+  return !java.empty() && access(java.c_str(), X_OK) == 0 && access(jar.c_str(), R_OK) == 0;
+}
+
+StrictMathProcess::~StrictMathProcess() { stop(); }
+
+bool StrictMathProcess::start(const std::string& fn, std::string* error, const std::string& java,
+                              const std::string& jar) {
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
     *error = std::string("pipe: ") + std::strerror(errno);
@@ -62,7 +70,7 @@ bool JavaStream::start(const std::string& java, const std::string& jar, const st
   posix_spawn_file_actions_adddup2(&fa, in[0], 0);
   posix_spawn_file_actions_adddup2(&fa, out[1], 1);
   std::string a0 = java, a1 = "-Xshare:auto", a2 = "-XX:+UseSerialGC", a3 = "-cp", a4 = jar,
-              a5 = "StrictMathStream", a6 = fn;
+              a5 = "StrictMathOracle", a6 = fn;
   char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), a6.data(), nullptr};
   const int rc = posix_spawn(&pid_, java.c_str(), &fa, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&fa);
@@ -81,7 +89,7 @@ bool JavaStream::start(const std::string& java, const std::string& jar, const st
   return true;
 }
 
-bool JavaStream::eval(const std::vector<uint64_t>& xs, const std::vector<uint64_t>& ys,
+bool StrictMathProcess::eval(const std::vector<uint64_t>& xs, const std::vector<uint64_t>& ys,
                       std::vector<uint64_t>* out) {
   out->clear();
   if (pid_ <= 0) return false;
@@ -110,7 +118,7 @@ bool JavaStream::eval(const std::vector<uint64_t>& xs, const std::vector<uint64_
   return true;
 }
 
-void JavaStream::stop() {
+void StrictMathProcess::stop() {
   if (pid_ <= 0) return;
   unsigned char zero[4] = {0, 0, 0, 0};
   write_all(to_child_, zero, 4);
@@ -121,4 +129,4 @@ void JavaStream::stop() {
   pid_ = -1;
 }
 
-}  // namespace vesk_campaign
+}  // namespace vesk_oracle
