@@ -1,6 +1,8 @@
 #include "strict_math.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 extern char** environ;
 
@@ -15,15 +18,33 @@ namespace vesk_oracle {
 
 namespace {
 
+// A write to a child that has exited fails (EPIPE) instead of ending this
+// process: SIGPIPE is blocked in this thread for the write, and the one the
+// write raised is taken before it is unblocked.
 bool write_all(int fd, const unsigned char* p, size_t n) {
+  sigset_t pipe_signal, old_mask, pending;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
+  sigpending(&pending);
+  const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+  bool ok = true;
   while (n > 0) {
     const ssize_t w = write(fd, p, n);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
+    if (w <= 0) {
+      ok = false;
+      break;
+    }
     p += w;
     n -= static_cast<size_t>(w);
   }
-  return true;
+  if (!ok && errno == EPIPE && !was_pending) {
+    const timespec now = {0, 0};
+    sigtimedwait(&pipe_signal, nullptr, &now);
+  }
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  return ok;
 }
 
 bool read_all(int fd, unsigned char* p, size_t n) {
