@@ -40,8 +40,8 @@ bool write_all(int fd, const unsigned char* p, size_t n) {
     n -= static_cast<size_t>(w);
   }
   if (!ok && errno == EPIPE && !was_pending) {
-    const timespec now = {0, 0};
-    sigtimedwait(&pipe_signal, nullptr, &now);
+    const timespec no_wait = {0, 0};
+    sigtimedwait(&pipe_signal, nullptr, &no_wait);
   }
   pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
   return ok;
