@@ -6,12 +6,13 @@
 # of them).  What is found is given to the rest of the build as:
 #
 #   VESK_HAVE_GTEST      GTest::gtest, GTest::gtest_main     the test suites
-#   VESK_HAVE_MPFR       vesk::mpfr (MPFR and GMP), and       campaign, accuracy,
-#                        VESK_MPFR_LIBRARY, VESK_GMP_LIBRARY  the trig tests
-#   VESK_HAVE_JAVA       Java_JAVA_EXECUTABLE, add_jar        StrictMath reference
+#   VESK_HAVE_MPFR       vesk::mpfr (MPFR and GMP)            campaign, accuracy,
+#                                                             the trig and array tests
+#   VESK_HAVE_JAVA       Java_JAVA_EXECUTABLE, add_jar        tools/oracle, the
+#                                                             StrictMath reference
 #   VESK_HAVE_BENCHMARK  benchmark::benchmark, vesk::sleef,   bench/ (with
-#                        VESK_SLEEF_LIBRARY, VESK_SLEEF_INCLUDE, VESK_BUILD_BENCH)
-#                        VESK_VALGRIND_INCLUDE
+#                        vesk::callgrind (the header)         VESK_BUILD_BENCH)
+#   VESK_HAVE_MVEC       vesk::mvec (glibc's libmvec)         bench/array, bench/lanes
 #   VESK_HAVE_FUZZER     libFuzzer links                      fuzz/ (with
 #                                                             VESK_BUILD_FUZZ)
 #
@@ -30,10 +31,19 @@ function(vesk_optional_target name include)
     INTERFACE_INCLUDE_DIRECTORIES "${include}" INTERFACE_LINK_LIBRARIES "${ARGN}")
 endfunction()
 
+# vesk_optional_library(NAME INCLUDE_DIR LIBRARY): the same for one library,
+# which then links where its target is named.
+function(vesk_optional_library name include library)
+  add_library(${name} UNKNOWN IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${include}" IMPORTED_LOCATION "${library}")
+endfunction()
+
 set(VESK_HAVE_GTEST OFF)
 set(VESK_HAVE_MPFR OFF)
 set(VESK_HAVE_JAVA OFF)
 set(VESK_HAVE_BENCHMARK OFF)
+set(VESK_HAVE_MVEC OFF)
 set(VESK_HAVE_FUZZER OFF)
 
 if(VESK_BUILD_TESTS)
@@ -59,6 +69,7 @@ if(VESK_BUILD_TESTS OR VESK_BUILD_TOOLS)
   find_package(Java 17 QUIET COMPONENTS Runtime Development)
   if(Java_FOUND)
     set(VESK_HAVE_JAVA ON)
+    include(UseJava)
   else()
     vesk_optional_missing("Java 17: the StrictMath reference of the tests and the campaign" openjdk-17-jdk-headless)
   endif()
@@ -71,7 +82,8 @@ if(VESK_BUILD_BENCH)
   find_path(VESK_VALGRIND_INCLUDE valgrind/callgrind.h)
   if(benchmark_FOUND AND VESK_SLEEF_LIBRARY AND VESK_SLEEF_INCLUDE AND VESK_VALGRIND_INCLUDE)
     set(VESK_HAVE_BENCHMARK ON)
-    vesk_optional_target(vesk::sleef "${VESK_SLEEF_INCLUDE}" ${VESK_SLEEF_LIBRARY})
+    vesk_optional_library(vesk::sleef "${VESK_SLEEF_INCLUDE}" ${VESK_SLEEF_LIBRARY})
+    vesk_optional_target(vesk::callgrind "${VESK_VALGRIND_INCLUDE}")
   else()
     set(missing)
     if(NOT benchmark_FOUND)
@@ -85,6 +97,16 @@ if(VESK_BUILD_BENCH)
     endif()
     list(JOIN missing ", " missing)
     vesk_optional_missing("the benchmarks" "${missing}")
+  endif()
+  # The x86-64 peers of the array and lane benchmarks: glibc's vector functions.
+  if(VESK_HAVE_BENCHMARK AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    find_library(VESK_MVEC_LIBRARY NAMES libmvec.so.1 mvec)
+    if(VESK_MVEC_LIBRARY)
+      set(VESK_HAVE_MVEC ON)
+      vesk_optional_library(vesk::mvec "" ${VESK_MVEC_LIBRARY})
+    else()
+      vesk_optional_missing("the array and lane benchmarks" libc6-dev)
+    endif()
   endif()
 endif()
 

@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "inputs.h"
-#include "java_stream.h"
 #include "reference.h"
+#include "strict_math.h"
 #include "vesk_exports.h"
 
 namespace vesk_campaign {
@@ -68,8 +68,8 @@ struct Options {
   uint64_t seed = 20261222;
   double scale = 1.0;
   std::string lib = vesk_verify::default_library_path();
-  std::string java = VESK_JAVA;
-  std::string jar = VESK_STREAM_JAR;
+  std::string java = vesk_oracle::configured_java();
+  std::string jar = vesk_oracle::configured_jar();
   int show = 5;
   bool expect_faults = false;  // self-test: every function must differ somewhere
   std::vector<std::string> replay;  // "fn:x[:y]" in hex: check these inputs only, verbosely
@@ -101,8 +101,8 @@ class Campaign {
  private:
   void plan();
   void worker();
-  void run_task(const Task& t, std::map<std::string, std::unique_ptr<JavaStream>>& java, Stats& st);
-  bool java_results(std::map<std::string, std::unique_ptr<JavaStream>>& java, const char* fn,
+  void run_task(const Task& t, std::map<std::string, std::unique_ptr<vesk_oracle::StrictMathProcess>>& java, Stats& st);
+  bool java_results(std::map<std::string, std::unique_ptr<vesk_oracle::StrictMathProcess>>& java, const char* fn,
                     const Batch& b, std::vector<uint64_t>* out);
   void check(size_t fn, const Batch& b, size_t i, const std::vector<std::vector<uint64_t>>& ref, Stats& st);
   void record(Stats& st, uint64_t x, uint64_t y, Expected e, uint64_t actual, std::string note = "");
@@ -160,13 +160,13 @@ void Campaign::plan() {
   std::stable_sort(tasks_.begin(), tasks_.end(), [&](const Task& a, const Task& b) { return cost(a) < cost(b); });
 }
 
-bool Campaign::java_results(std::map<std::string, std::unique_ptr<JavaStream>>& java, const char* fn,
+bool Campaign::java_results(std::map<std::string, std::unique_ptr<vesk_oracle::StrictMathProcess>>& java, const char* fn,
                             const Batch& b, std::vector<uint64_t>* out) {
   auto& js = java[fn];
   if (!js) {
-    js = std::make_unique<JavaStream>();
+    js = std::make_unique<vesk_oracle::StrictMathProcess>();
     std::string err;
-    if (!js->start(opt_.java, opt_.jar, fn, &err)) {
+    if (!js->start(fn, &err, opt_.java, opt_.jar)) {
       std::lock_guard<std::mutex> g(mu_);
       failure_ = err;
       failed_ = true;
@@ -228,7 +228,7 @@ void Campaign::check(size_t fn, const Batch& b, size_t i, const std::vector<std:
   }
 }
 
-void Campaign::run_task(const Task& t, std::map<std::string, std::unique_ptr<JavaStream>>& java, Stats& st) {
+void Campaign::run_task(const Task& t, std::map<std::string, std::unique_ptr<vesk_oracle::StrictMathProcess>>& java, Stats& st) {
   const Range& r = ranges_[t.fn][t.range];
   Batch b;
   if (r.float32) {
@@ -254,7 +254,7 @@ void Campaign::run_task(const Task& t, std::map<std::string, std::unique_ptr<Jav
 }
 
 void Campaign::worker() {
-  std::map<std::string, std::unique_ptr<JavaStream>> java;
+  std::map<std::string, std::unique_ptr<vesk_oracle::StrictMathProcess>> java;
   while (!failed_) {
     const size_t k = next_++;
     if (k >= tasks_.size()) break;
@@ -340,7 +340,7 @@ void Campaign::report() {
 // Checks the inputs named on the command line, printing every comparison.
 int Campaign::replay() {
   if (!init_reference()) return 2;
-  std::map<std::string, std::unique_ptr<JavaStream>> java;
+  std::map<std::string, std::unique_ptr<vesk_oracle::StrictMathProcess>> java;
   uint64_t differ = 0;
   for (const std::string& r : opt_.replay) {
     const size_t c1 = r.find(':'), c2 = r.find(':', c1 + 1);
@@ -372,7 +372,7 @@ int Campaign::replay() {
 
 int Campaign::run() {
   if (!opt_.replay.empty()) return replay();
-  have_java_ = !opt_.java.empty() && access(opt_.java.c_str(), X_OK) == 0 && access(opt_.jar.c_str(), R_OK) == 0;
+  have_java_ = vesk_oracle::available(opt_.java, opt_.jar);
   std::printf("library: %s\n%s\n", opt_.lib.c_str(), vesk_verify::describe(ex_).c_str());
   std::printf("mode: %s, seed %" PRIu64 ", scale %g\n", opt_.long_mode ? "long" : "quick", opt_.seed, opt_.scale);
   for (size_t fi = 0; fi < std::size(kFunctions); ++fi) {

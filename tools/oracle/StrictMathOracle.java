@@ -1,56 +1,69 @@
-// Reference values from Java's StrictMath, whose results are defined to be
-// fdlibm's bit for bit.
+// Java's StrictMath, whose results are defined to be fdlibm's bit for bit, as
+// the reference of the tests and the campaign (strict_math.h is its client).
 //
-// Usage: java StrictMathOracle FUNCTION < inputs > results
-// Each input line holds one bit pattern (two for pow and fmod) as 16 hex
-// digits; each output line is the result's bit pattern as 16 hex digits.
-// Functions: exp log pow sin cos atan sqrt floor fmod.
-import java.io.BufferedReader;
-import java.io.BufferedWriter;
-import java.io.InputStreamReader;
-import java.io.OutputStreamWriter;
+// Usage: java StrictMathOracle FUNCTION   (exp log pow sin cos atan)
+// Binary protocol on stdin/stdout, little-endian: a block is a 32-bit count n
+// followed by n argument bit patterns (2n for pow, x then y for each pair);
+// the answer is n result bit patterns.  A count of 0 or end of input ends it.
+import java.io.BufferedInputStream;
+import java.io.DataInputStream;
+import java.io.EOFException;
+import java.io.FileDescriptor;
+import java.io.FileOutputStream;
+import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
 
 public final class StrictMathOracle {
-  private static double arg(String s) {
-    return Double.longBitsToDouble(Long.parseUnsignedLong(s, 16));
-  }
-
   public static void main(String[] args) throws Exception {
     if (args.length != 1) {
-      System.err.println("usage: StrictMathOracle FUNCTION < inputs");
+      System.err.println("usage: StrictMathOracle FUNCTION");
       System.exit(2);
     }
     final String fn = args[0];
-    BufferedReader in = new BufferedReader(new InputStreamReader(System.in), 1 << 16);
-    BufferedWriter out = new BufferedWriter(new OutputStreamWriter(System.out), 1 << 16);
-    String line;
-    while ((line = in.readLine()) != null) {
-      line = line.trim();
-      if (line.isEmpty()) continue;
-      String[] f = line.split("\\s+");
-      double x = arg(f[0]);
-      double r;
-      switch (fn) {
-        case "exp": r = StrictMath.exp(x); break;
-        case "log": r = StrictMath.log(x); break;
-        case "sin": r = StrictMath.sin(x); break;
-        case "cos": r = StrictMath.cos(x); break;
-        case "atan": r = StrictMath.atan(x); break;
-        case "sqrt": r = StrictMath.sqrt(x); break;
-        case "floor": r = StrictMath.floor(x); break;
-        case "pow": r = StrictMath.pow(x, arg(f[1])); break;
-        case "fmod": r = x % arg(f[1]); break;
-        default:
-          System.err.println("StrictMathOracle: unknown function " + fn);
-          System.exit(2);
-          return;
-      }
-      // raw bits: NaN payloads are kept as the JVM produced them
-      String h = Long.toHexString(Double.doubleToRawLongBits(r));
-      for (int i = h.length(); i < 16; i++) out.write('0');
-      out.write(h);
-      out.write('\n');
+    final int arity = fn.equals("pow") ? 2 : 1;
+    if (!(fn.equals("exp") || fn.equals("log") || fn.equals("pow") || fn.equals("sin")
+          || fn.equals("cos") || fn.equals("atan"))) {
+      System.err.println("StrictMathOracle: unknown function " + fn);
+      System.exit(2);
     }
-    out.flush();
+    DataInputStream in = new DataInputStream(new BufferedInputStream(System.in, 1 << 20));
+    FileOutputStream out = new FileOutputStream(FileDescriptor.out);
+    byte[] head = new byte[4];
+    byte[] inBuf = new byte[0];
+    byte[] outBuf = new byte[0];
+    while (true) {
+      try {
+        in.readFully(head);
+      } catch (EOFException e) {
+        break;
+      }
+      int n = ByteBuffer.wrap(head).order(ByteOrder.LITTLE_ENDIAN).getInt();
+      if (n <= 0) break;
+      if (inBuf.length < n * 8 * arity) inBuf = new byte[n * 8 * arity];
+      if (outBuf.length < n * 8) outBuf = new byte[n * 8];
+      in.readFully(inBuf, 0, n * 8 * arity);
+      ByteBuffer src = ByteBuffer.wrap(inBuf, 0, n * 8 * arity).order(ByteOrder.LITTLE_ENDIAN);
+      ByteBuffer dst = ByteBuffer.wrap(outBuf, 0, n * 8).order(ByteOrder.LITTLE_ENDIAN);
+      switch (fn) {
+        case "exp": for (int i = 0; i < n; i++) dst.putLong(bits(StrictMath.exp(arg(src)))); break;
+        case "log": for (int i = 0; i < n; i++) dst.putLong(bits(StrictMath.log(arg(src)))); break;
+        case "sin": for (int i = 0; i < n; i++) dst.putLong(bits(StrictMath.sin(arg(src)))); break;
+        case "cos": for (int i = 0; i < n; i++) dst.putLong(bits(StrictMath.cos(arg(src)))); break;
+        case "atan": for (int i = 0; i < n; i++) dst.putLong(bits(StrictMath.atan(arg(src)))); break;
+        default:
+          for (int i = 0; i < n; i++) {
+            double x = arg(src);
+            double y = arg(src);
+            dst.putLong(bits(StrictMath.pow(x, y)));
+          }
+      }
+      out.write(outBuf, 0, n * 8);
+      out.flush();
+    }
   }
+
+  private static double arg(ByteBuffer b) { return Double.longBitsToDouble(b.getLong()); }
+
+  // raw bits: a NaN result keeps whatever pattern the JVM produced
+  private static long bits(double r) { return Double.doubleToRawLongBits(r); }
 }

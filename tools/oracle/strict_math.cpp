@@ -1,28 +1,50 @@
-#include "java_stream.h"
+#include "strict_math.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 extern char** environ;
 
-namespace vesk_campaign {
+namespace vesk_oracle {
 
 namespace {
 
+// A write to a child that has exited fails (EPIPE) instead of ending this
+// process: SIGPIPE is blocked in this thread for the write, and the one the
+// write raised is taken before it is unblocked.
 bool write_all(int fd, const unsigned char* p, size_t n) {
+  sigset_t pipe_signal, old_mask, pending;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
+  sigpending(&pending);
+  const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+  bool ok = true;
   while (n > 0) {
     const ssize_t w = write(fd, p, n);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
+    if (w <= 0) {
+      ok = false;
+      break;
+    }
     p += w;
     n -= static_cast<size_t>(w);
   }
-  return true;
+  if (!ok && errno == EPIPE && !was_pending) {
+    const timespec no_wait = {0, 0};
+    sigtimedwait(&pipe_signal, nullptr, &no_wait);
+  }
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  return ok;
 }
 
 bool read_all(int fd, unsigned char* p, size_t n) {
@@ -48,10 +70,17 @@ uint64_t get_le(const unsigned char* p) {
 
 }  // namespace
 
-JavaStream::~JavaStream() { stop(); }
+const char* configured_java() { return VESK_JAVA; }
+const char* configured_jar() { return VESK_ORACLE_JAR; }
 
-bool JavaStream::start(const std::string& java, const std::string& jar, const std::string& fn,
-                       std::string* error) {
+bool available(const std::string& java, const std::string& jar) {
+  return !java.empty() && access(java.c_str(), X_OK) == 0 && access(jar.c_str(), R_OK) == 0;
+}
+
+StrictMathProcess::~StrictMathProcess() { stop(); }
+
+bool StrictMathProcess::start(const std::string& fn, std::string* error, const std::string& java,
+                              const std::string& jar) {
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
     *error = std::string("pipe: ") + std::strerror(errno);
@@ -62,7 +91,7 @@ bool JavaStream::start(const std::string& java, const std::string& jar, const st
   posix_spawn_file_actions_adddup2(&fa, in[0], 0);
   posix_spawn_file_actions_adddup2(&fa, out[1], 1);
   std::string a0 = java, a1 = "-Xshare:auto", a2 = "-XX:+UseSerialGC", a3 = "-cp", a4 = jar,
-              a5 = "StrictMathStream", a6 = fn;
+              a5 = "StrictMathOracle", a6 = fn;
   char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), a6.data(), nullptr};
   const int rc = posix_spawn(&pid_, java.c_str(), &fa, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&fa);
@@ -81,7 +110,7 @@ bool JavaStream::start(const std::string& java, const std::string& jar, const st
   return true;
 }
 
-bool JavaStream::eval(const std::vector<uint64_t>& xs, const std::vector<uint64_t>& ys,
+bool StrictMathProcess::eval(const std::vector<uint64_t>& xs, const std::vector<uint64_t>& ys,
                       std::vector<uint64_t>* out) {
   out->clear();
   if (pid_ <= 0) return false;
@@ -110,7 +139,7 @@ bool JavaStream::eval(const std::vector<uint64_t>& xs, const std::vector<uint64_
   return true;
 }
 
-void JavaStream::stop() {
+void StrictMathProcess::stop() {
   if (pid_ <= 0) return;
   unsigned char zero[4] = {0, 0, 0, 0};
   write_all(to_child_, zero, 4);
@@ -121,4 +150,4 @@ void JavaStream::stop() {
   pid_ = -1;
 }
 
-}  // namespace vesk_campaign
+}  // namespace vesk_oracle
