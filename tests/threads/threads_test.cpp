@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--race") return race();
   const vesk_verify::Exports e = vesk_verify::load_from_args_or_exit(argc, argv);
   const auto v = vesk_verify::make_vector_set(20000, 7);
-  const size_t n = vesk_verify::result_count(e, v);
+  const size_t n = vesk_verify::result_count(v);
   std::vector<uint64_t> single(n);
   vesk_verify::evaluate_all(e, v, single.data());
 
