@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bits.h"
 #include "linked_exports.h"  // vesk.h, its signatures held to the list of exports
 
 namespace {
@@ -19,8 +20,8 @@ namespace {
 constexpr uint64_t kDefaultNaN = 0xFFF8000000000000, kCosNaN = 0x7FF8000000000000;
 constexpr uint64_t kSign = 0x8000000000000000, kMag = 0x7FFFFFFFFFFFFFFF;
 
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
-double val(uint64_t b) { return std::bit_cast<double>(b); }
+using vesk_test::bits;
+using vesk_test::val;
 bool is_nan(uint64_t b) { return (b & kMag) > 0x7FF0000000000000; }
 bool is_inf(uint64_t b) { return (b & kMag) == 0x7FF0000000000000; }
 uint64_t quiet(uint64_t b) { return b | 0x0008000000000000; }

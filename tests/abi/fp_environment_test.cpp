@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bits.h"
 #include "vesk_exports.h"
 
 namespace {
@@ -109,7 +110,7 @@ void call(int32_t (*f)(const char*, int32_t), bool host) {
   if (host) f("vesk:fpenv", 1);
 }
 
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+using vesk_test::bits;
 
 }  // namespace
 

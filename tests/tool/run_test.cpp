@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bits.h"
+#include "expect_bits.h"
 #include "vesk.h"
 #include "vesk_exports.h"
 

@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "bits.h"
 #include "inputs.h"
 #include "java_stream.h"
 #include "reference.h"
@@ -41,8 +42,8 @@ namespace {
 
 using vesk_verify::Exports;
 
-double val(uint64_t b) { return std::bit_cast<double>(b); }
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+using vesk_test::bits;
+using vesk_test::val;
 
 struct Function {
   const char* name;

@@ -4,6 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "bits.h"
+
 namespace vesk_verify {
 
 namespace {
@@ -15,8 +17,8 @@ uint64_t splitmix(uint64_t& s) {
   return z ^ (z >> 31);
 }
 
-double val(uint64_t b) { return std::bit_cast<double>(b); }
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+using vesk_test::bits;
+using vesk_test::val;
 
 constexpr uint64_t kSpecial[] = {
     0x0000000000000000, 0x0000000000000001, 0x000FFFFFFFFFFFFF, 0x0010000000000000, 0x3FE0000000000000,

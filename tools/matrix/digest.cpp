@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bits.h"
 #include "vector_set.h"
 #include "vesk_exports.h"
 
@@ -24,8 +25,8 @@ struct Column {
   std::vector<std::pair<uint64_t, uint64_t>> inputs;
 };
 
-double val(uint64_t b) { return std::bit_cast<double>(b); }
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+using vesk_test::bits;
+using vesk_test::val;
 
 std::vector<Column> evaluate(const Exports& e, const vesk_verify::VectorSet& v) {
   std::vector<Column> cols;
