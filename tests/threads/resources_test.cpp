@@ -3,7 +3,7 @@
 //
 // This executable defines the allocation functions, sqrt, the host API and
 // the memory routines a compiler may call, and exports them, so that
-// libvesk.so binds to them; while armed they count.  Each present export then
+// libvesk.so binds to them; while armed they count.  Each math export then
 // runs over the vector set; the ABI guard separately checks that the library
 // imports nothing else.
 #include <malloc.h>

@@ -1,6 +1,6 @@
 // Many threads evaluating the same inputs get exactly the single-thread bits.
 //
-// Every present export of libvesk.so runs over a fixed vector set once on the
+// Every math export of libvesk.so runs over a fixed vector set once on the
 // main thread; then 8 threads, started together, evaluate the same set 3
 // times each, and every result must equal the single-thread one bit for bit.
 // Built with -fsanitize=thread (tests/threads/run_tsan.sh) it also shows that

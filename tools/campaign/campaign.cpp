@@ -52,9 +52,9 @@ struct Function {
 };
 
 const Function kFunctions[] = {
-    {"pi", 0, {}},      {"exp", 1, {"exp"}},  {"log", 1, {"log"}},   {"pow", 2, {"pow"}},
-    {"sqrt", 1, {}},    {"sin", 1, {"sin"}},  {"cos", 1, {"cos"}},   {"sincos", 1, {"sin", "cos"}},
-    {"atan", 1, {"atan"}}, {"abs", 1, {}},    {"floor", 1, {}},      {"mod", 2, {}},
+    {"pi", 0, {}},         {"exp", 1, {"exp"}}, {"log", 1, {"log"}}, {"pow", 2, {"pow"}},
+    {"sqrt", 1, {}},       {"sin", 1, {"sin"}}, {"cos", 1, {"cos"}}, {"sincos", 1, {"sin", "cos"}},
+    {"atan", 1, {"atan"}}, {"abs", 1, {}},      {"floor", 1, {}},    {"mod", 2, {}},
 };
 
 struct Options {
