@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The checks that the ABI guards of libvesk.so (tests/abi/abi_guard.sh) and
 # libvesk-array.so (tests/array/abi_guard_array.sh) share.  Sourced, not run:
 #
