@@ -28,6 +28,7 @@
 
 #include "cases.h"
 #include "loops.h"
+#include "vesk_exports.h"
 
 namespace {
 
@@ -155,13 +156,12 @@ void print_table(const std::vector<Case>& cases, const std::map<std::string, dou
       const double total = get(counts, key("icount", row, p));
       n[p] = total >= 0.0 && empty >= 0.0 ? (total - empty) / static_cast<double>(kInputs) : -1.0;
     }
-    const bool built = c.peers[kVesk].fn != nullptr;
     auto ratio = [](const double* v) { return v[kVesk] > 0.0 && v[kGlibc] > 0.0 ? v[kVesk] / v[kGlibc] : -1.0; };
     const double tr = ratio(t), rr = ratio(r), lr = ratio(l);
     std::string target = c.target > 0.0 ? "<= " + ratio_cell(c.target) : "-";
     if (c.target > 0.0 && tr >= 0.0) target += tr <= c.target ? " met" : " MISSED";
     std::printf("| %s | %s | %s / %s / %s | %s | %s | %s / %s / %s | %s | %s / %s / %s | %s | %s / %s / %s |\n",
-                c.function.c_str(), escaped(c.domain).c_str(), built ? cell(t[0], "%.2f").c_str() : "not built",
+                c.function.c_str(), escaped(c.domain).c_str(), cell(t[0], "%.2f").c_str(),
                 cell(t[1], "%.2f").c_str(), cell(t[2], "%.2f").c_str(), ratio_cell(tr).c_str(), target.c_str(),
                 cell(r[0], "%.2f").c_str(), cell(r[1], "%.2f").c_str(), cell(r[2], "%.2f").c_str(),
                 ratio_cell(rr).c_str(), cell(l[0], "%.2f").c_str(),
@@ -173,7 +173,7 @@ void print_table(const std::vector<Case>& cases, const std::map<std::string, dou
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string library = VESK_LIBRARY_PATH;
+  std::string library = vesk_verify::default_library_path();
   std::string icount_file;
   bool icount = false;
   std::vector<char*> rest{argv[0]};

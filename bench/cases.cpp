@@ -1,13 +1,12 @@
 // The benchmark's rows: domains, seeded inputs, peers and targets.
 #include "cases.h"
 
-#include <dlfcn.h>
 #include <sleef.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
+
+#include "vesk_exports.h"
 
 namespace bench {
 
@@ -55,12 +54,7 @@ void* as_ptr(R (*fn)(A...)) {
 }  // namespace
 
 std::vector<Case> make_cases(const char* vesk_library) {
-  void* lib = dlopen(vesk_library, RTLD_NOW | RTLD_LOCAL);
-  if (lib == nullptr) {
-    std::fprintf(stderr, "cannot load %s: %s\n", vesk_library, dlerror());
-    std::exit(2);
-  }
-  auto vesk = [lib](const char* name, Shape shape) { return Peer{shape, dlsym(lib, name)}; };
+  const vesk_verify::Exports e = vesk_verify::load_or_exit(vesk_library);
   auto peer = [](Shape shape, void* fn) { return Peer{shape, fn}; };
   const Peer none{};
 
@@ -98,17 +92,17 @@ std::vector<Case> make_cases(const char* vesk_library) {
     cases.push_back(Case{function, domain, {v, g, s}, std::move(x), std::move(y), target});
   };
 
-  const Peer vexp = vesk("vesk_scalar_Exp", U), gexp = peer(U, as_ptr(static_cast<Unary>(&::exp))),
+  const Peer vexp = peer(U, as_ptr(e.Exp)), gexp = peer(U, as_ptr(static_cast<Unary>(&::exp))),
              sexp = peer(U, as_ptr(&Sleef_exp_u10));
   add("exp", "[-700, 700]", vexp, gexp, sexp, exp_wide, {}, 0.75);
   add("exp", "[-1, 1]", vexp, gexp, sexp, exp_unit, {}, 1.15);
 
-  const Peer vlog = vesk("vesk_scalar_Log", U), glog = peer(U, as_ptr(static_cast<Unary>(&::log))),
+  const Peer vlog = peer(U, as_ptr(e.Log)), glog = peer(U, as_ptr(static_cast<Unary>(&::log))),
              slog = peer(U, as_ptr(&Sleef_log_u10));
   add("log", "log-uniform [1e-300, 1e300]", vlog, glog, slog, log_wide, {}, 1.35);
   add("log", "[0.5, 2]", vlog, glog, slog, log_near, {}, 1.35);
 
-  const Peer vpow = vesk("vesk_scalar_Power", B), gpow = peer(B, as_ptr(static_cast<Binary>(&::pow))),
+  const Peer vpow = peer(B, as_ptr(e.Power)), gpow = peer(B, as_ptr(static_cast<Binary>(&::pow))),
              spow = peer(B, as_ptr(&Sleef_pow_u10));
   add("pow", "x [0.1, 10], y [-50, 50]", vpow, gpow, spow, pow_x, pow_y, 2.9);
   add("pow", "x [0.1, 10], y = 2.5", vpow, gpow, spow, pow_x, constant(2.5), 2.9);
@@ -119,11 +113,11 @@ std::vector<Case> make_cases(const char* vesk_library) {
     std::array<double, 5> targets;
   };
   const Trig trigs[] = {
-      {"sin", vesk("vesk_scalar_Sin", U), peer(U, as_ptr(static_cast<Unary>(&::sin))), peer(U, as_ptr(&Sleef_sin_u10)),
+      {"sin", peer(U, as_ptr(e.Sin)), peer(U, as_ptr(static_cast<Unary>(&::sin))), peer(U, as_ptr(&Sleef_sin_u10)),
        {0.45, 0.7, 0.7, 3.0, 1.1}},
-      {"cos", vesk("vesk_scalar_Cos", U), peer(U, as_ptr(static_cast<Unary>(&::cos))), peer(U, as_ptr(&Sleef_cos_u10)),
+      {"cos", peer(U, as_ptr(e.Cos)), peer(U, as_ptr(static_cast<Unary>(&::cos))), peer(U, as_ptr(&Sleef_cos_u10)),
        {0.45, 0.7, 0.7, 3.0, 1.1}},
-      {"sincos", vesk("vesk_scalar_SinCos", Shape::sincos_ptr), peer(Shape::sincos_ptr, as_ptr(&::sincos)),
+      {"sincos", peer(Shape::sincos_ptr, as_ptr(e.SinCos)), peer(Shape::sincos_ptr, as_ptr(&::sincos)),
        peer(Shape::sincos_pair, as_ptr(&Sleef_sincos_u10)), {0.0, 0.7, 0.8, 3.0, 1.1}},
   };
   for (const Trig& t : trigs) {
@@ -134,22 +128,22 @@ std::vector<Case> make_cases(const char* vesk_library) {
     add(t.name, "huge: |x| log-uniform [1e10, 1e300]", t.v, t.g, t.s, trig_huge, {}, t.targets[4]);
   }
 
-  add("atan", "[-10, 10]", vesk("vesk_scalar_Atan", U), peer(U, as_ptr(static_cast<Unary>(&::atan))),
+  add("atan", "[-10, 10]", peer(U, as_ptr(e.Atan)), peer(U, as_ptr(static_cast<Unary>(&::atan))),
       peer(U, as_ptr(&Sleef_atan_u10)), atan_x, {}, 0.8);
-  add("floor", "[-1e6, 1e6]", vesk("vesk_scalar_Floor", U), peer(U, as_ptr(static_cast<Unary>(&::floor))),
+  add("floor", "[-1e6, 1e6]", peer(U, as_ptr(e.Floor)), peer(U, as_ptr(static_cast<Unary>(&::floor))),
       peer(U, as_ptr(&Sleef_floor)), floor_x, {}, 1.2);
-  add("sqrt", "[0, 1e6]", vesk("vesk_scalar_Sqrt", U), peer(U, as_ptr(static_cast<Unary>(&::sqrt))),
+  add("sqrt", "[0, 1e6]", peer(U, as_ptr(e.Sqrt)), peer(U, as_ptr(static_cast<Unary>(&::sqrt))),
       peer(U, as_ptr(&Sleef_sqrt_u05)), sqrt_x, {}, 1.02);
 
-  const Peer vmod = vesk("vesk_scalar_Mod", B), gmod = peer(B, as_ptr(static_cast<Binary>(&::fmod))),
+  const Peer vmod = peer(B, as_ptr(e.Mod)), gmod = peer(B, as_ptr(static_cast<Binary>(&::fmod))),
              smod = peer(B, as_ptr(&Sleef_fmod));
   add("mod", "x [1, 1e10], y [0.1, 10]", vmod, gmod, smod, mod_x, mod_y, 0.1);
   add("mod", "gap > 1000 bits: x ~1e300, y ~1e-10", vmod, gmod, smod, gap_x, gap_y, 0.005);
   add("mod", "gaps 0 to 3: x, y [1, 8]", vmod, gmod, smod, small_gap_x, small_gap_y, 1.0);
   add("mod", "y subnormal: x ~1e308, y ~1e-320", vmod, gmod, smod, wide_x, subnormal_y, 0.0);
 
-  add("abs", "[-1e6, 1e6]", vesk("vesk_scalar_Abs", U), peer(U, as_ptr(static_cast<Unary>(&::fabs))), none, floor_x, {}, 0.0);
-  add("getPi", "-", vesk("vesk_scalar_getPi", Shape::nullary), none, none, constant(0.0), {}, 0.0);
+  add("abs", "[-1e6, 1e6]", peer(U, as_ptr(e.Abs)), peer(U, as_ptr(static_cast<Unary>(&::fabs))), none, floor_x, {}, 0.0);
+  add("getPi", "-", peer(Shape::nullary, as_ptr(e.getPi)), none, none, constant(0.0), {}, 0.0);
   return cases;
 }
 

@@ -31,7 +31,7 @@ using SinCosPair = Pair (*)(double);  // SLEEF returns the two results in regist
 
 struct Peer {
   Shape shape = Shape::unary;
-  void* fn = nullptr;  // null: not available (a vesk export not built yet)
+  void* fn = nullptr;  // null: the peer has no such function
 };
 
 enum PeerIndex { kVesk = 0, kGlibc = 1, kSleef = 2, kPeers = 3 };
@@ -46,8 +46,8 @@ struct Case {
 };
 
 // The rows, with vesk's exports taken from the library at `vesk_library`
-// (dlopen/dlsym, so exports that are not built yet are simply missing).
-// Fails with a message when the library cannot be loaded.
+// (tools/exports' loader).  Exits with a message when the library cannot be
+// loaded or lacks an export.
 std::vector<Case> make_cases(const char* vesk_library);
 
 }  // namespace bench

@@ -9,7 +9,6 @@
 //   vesk_array_bench --icount
 //       runs one pass of n = 4096 per row and peer between callgrind client
 //       requests, for `valgrind --tool=callgrind` (bench/array/run.sh does it).
-#include <dlfcn.h>
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -28,6 +27,7 @@
 
 #include "array/levels.h"
 #include "peers.h"
+#include "vesk_exports.h"
 
 namespace {
 
@@ -64,16 +64,6 @@ std::vector<double> log_uniform(uint64_t seed, double lo10, double hi10) {
 }
 
 bool has_avx2() { return __builtin_cpu_supports("avx2"); }
-
-// The scalar exports of libvesk.so, by name.
-void* vesk_export(const char* name) {
-  static void* lib = dlopen(VESK_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-  if (lib == nullptr) {
-    std::fprintf(stderr, "cannot load %s: %s\n", VESK_LIBRARY_PATH, dlerror());
-    std::exit(2);
-  }
-  return dlsym(lib, name);
-}
 
 using U = double (*)(double);
 using B = double (*)(double, double);
@@ -136,56 +126,56 @@ std::vector<Row> make_rows() {
   static const array_bench::AvxPeers none{};
   const auto& p = has_avx2() ? array_bench::avx_peers() : none;
   const double pi = 3.141592653589793;
+  // The scalar exports of libvesk.so.
+  const vesk_verify::Exports ex = vesk_verify::load_or_exit(vesk_verify::default_library_path());
 
   std::vector<Row> rows;
   const auto unary = [&](const char* name, const char* range, std::vector<double> x, vesk::array::Unary Level::*m,
-                         const char* export_name, U glibc, array_bench::Loop1 mvec, array_bench::Loop1 sleef,
+                         U e, U glibc, array_bench::Loop1 mvec, array_bench::Loop1 sleef,
                          array_bench::Loop1 plain) {
-    const auto e = reinterpret_cast<U>(vesk_export(export_name));
     rows.push_back({name, range, std::move(x), {},
                     {{kColumns[0], level_of(four, m)}, {kColumns[1], level_of(two, m)},
-                     {kColumns[2], level_of(one, m)}, {kColumns[3], e ? loop_of(e) : Run()},
+                     {kColumns[2], level_of(one, m)}, {kColumns[3], loop_of(e)},
                      {kColumns[4], loop_of(glibc)}, {kColumns[5], avx(mvec)}, {kColumns[6], avx(sleef)},
                      {kColumns[7], avx(plain)}}});
   };
   const auto binary = [&](const char* name, const char* range, std::vector<double> x, std::vector<double> y,
-                          vesk::array::Binary Level::*m, const char* export_name, B glibc, array_bench::Loop2 mvec,
+                          vesk::array::Binary Level::*m, B e, B glibc, array_bench::Loop2 mvec,
                           array_bench::Loop2 sleef) {
-    const auto e = reinterpret_cast<B>(vesk_export(export_name));
     rows.push_back({name, range, std::move(x), std::move(y),
                     {{kColumns[0], level_of(four, m)}, {kColumns[1], level_of(two, m)},
-                     {kColumns[2], level_of(one, m)}, {kColumns[3], e ? loop_of(e) : Run()},
+                     {kColumns[2], level_of(one, m)}, {kColumns[3], loop_of(e)},
                      {kColumns[4], loop_of(glibc)}, {kColumns[5], avx(mvec)}, {kColumns[6], avx(sleef)},
                      {kColumns[7], Run()}}});
   };
-  unary("exp", "[-700, 700]", uniform(1, -700, 700), &Level::exp, "vesk_scalar_Exp", ::exp, p.mvec_exp,
+  unary("exp", "[-700, 700]", uniform(1, -700, 700), &Level::exp, ex.Exp, ::exp, p.mvec_exp,
         p.sleef_exp, nullptr);
-  unary("log", "log-uniform [1e-300, 1e300]", log_uniform(3, -300, 300), &Level::log, "vesk_scalar_Log", ::log,
+  unary("log", "log-uniform [1e-300, 1e300]", log_uniform(3, -300, 300), &Level::log, ex.Log, ::log,
         p.mvec_log, p.sleef_log, nullptr);
   binary("pow", "x [0.1, 10], y [-50, 50]", uniform(5, 0.1, 10), uniform(6, -50, 50), &Level::power,
-         "vesk_scalar_Power", ::pow, p.mvec_pow, p.sleef_pow);
-  unary("sin", "[-pi, pi]", uniform(8, -pi, pi), &Level::sin, "vesk_scalar_Sin", ::sin, p.mvec_sin, p.sleef_sin,
+         ex.Power, ::pow, p.mvec_pow, p.sleef_pow);
+  unary("sin", "[-pi, pi]", uniform(8, -pi, pi), &Level::sin, ex.Sin, ::sin, p.mvec_sin, p.sleef_sin,
         nullptr);
-  unary("cos", "[-pi, pi]", uniform(8, -pi, pi), &Level::cos, "vesk_scalar_Cos", ::cos, p.mvec_cos, p.sleef_cos,
+  unary("cos", "[-pi, pi]", uniform(8, -pi, pi), &Level::cos, ex.Cos, ::cos, p.mvec_cos, p.sleef_cos,
         nullptr);
   {
-    const auto e = reinterpret_cast<SC>(vesk_export("vesk_scalar_SinCos"));
+    const SC e = ex.SinCos;
     rows.push_back({"sincos", "[-pi, pi]", uniform(8, -pi, pi), {},
                     {{kColumns[0], level_of(four, &Level::sincos)}, {kColumns[1], level_of(two, &Level::sincos)},
-                     {kColumns[2], level_of(one, &Level::sincos)}, {kColumns[3], e ? loop_of(e) : Run()},
+                     {kColumns[2], level_of(one, &Level::sincos)}, {kColumns[3], loop_of(e)},
                      {kColumns[4], loop_of(&sincos_glibc)}, {kColumns[5], avx(p.mvec_sincos)},
                      {kColumns[6], avx(p.sleef_sincos)}, {kColumns[7], Run()}}});
   }
-  unary("atan", "[-10, 10]", uniform(11, -10, 10), &Level::atan, "vesk_scalar_Atan", ::atan, p.mvec_atan,
+  unary("atan", "[-10, 10]", uniform(11, -10, 10), &Level::atan, ex.Atan, ::atan, p.mvec_atan,
         p.sleef_atan, nullptr);
-  unary("sqrt", "[0, 1e6]", uniform(13, 0, 1e6), &Level::sqrt, "vesk_scalar_Sqrt", ::sqrt, nullptr, p.sleef_sqrt,
+  unary("sqrt", "[0, 1e6]", uniform(13, 0, 1e6), &Level::sqrt, ex.Sqrt, ::sqrt, nullptr, p.sleef_sqrt,
         p.plain_sqrt);
-  unary("abs", "[-1e6, 1e6]", uniform(12, -1e6, 1e6), &Level::abs, "vesk_scalar_Abs", ::fabs, nullptr, p.sleef_abs,
+  unary("abs", "[-1e6, 1e6]", uniform(12, -1e6, 1e6), &Level::abs, ex.Abs, ::fabs, nullptr, p.sleef_abs,
         p.plain_abs);
-  unary("floor", "[-1e6, 1e6]", uniform(12, -1e6, 1e6), &Level::floor, "vesk_scalar_Floor", ::floor, nullptr,
+  unary("floor", "[-1e6, 1e6]", uniform(12, -1e6, 1e6), &Level::floor, ex.Floor, ::floor, nullptr,
         p.sleef_floor, p.plain_floor);
   binary("mod", "x [1, 1e10], y [0.1, 10]", uniform(14, 1, 1e10), uniform(15, 0.1, 10), &Level::mod,
-         "vesk_scalar_Mod", ::fmod, nullptr, p.sleef_mod);
+         ex.Mod, ::fmod, nullptr, p.sleef_mod);
   return rows;
 }
 

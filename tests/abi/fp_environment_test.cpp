@@ -8,13 +8,13 @@
 // flush-to-zero, no denormals-are-zero, and x87 control word 0x037F; on
 // aarch64 FPCR 0), loads the host libraries
 // libku.so and libvok.so from HOST_DIR (as a host process has them) and then
-// LIBRARY with dlopen, and calls every export on arguments that include
-// subnormal results.  After each step the control bits must be unchanged.  (The status flags are not compared: the
+// LIBRARY with tools/exports' loader, and calls every export on arguments that
+// include subnormal results.  After each step the control bits must be unchanged.  (The status flags are not compared: the
 // arithmetic raises inexact and underflow, as any arithmetic does.)  A library
 // that brings fast-math's start-up routine fails at the load, and
 // vesk_scalar_Exp(-740) then gives +0 instead of 0x0000000000000055.
 // Exit status 0: unchanged throughout; 1: some step changed it or a result is
-// wrong; 2: the library could not be loaded.
+// wrong; 2: the library could not be loaded or lacks an export.
 #include <dlfcn.h>
 #if defined(__x86_64__)
 #include <xmmintrin.h>
@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bits.h"
 #include "vesk_exports.h"
 
 namespace {
@@ -86,17 +87,30 @@ void* open_or_exit(const std::string& path, int mode) {
   return h;
 }
 
-template <typename F>
-F symbol(void* h, const char* name) {
-  void* p = dlsym(h, name);
-  if (p == nullptr) {
-    std::printf("FAIL: %s is not exported\n", name);
-    ++failures;
+// Each export's calls, by its signature, on arguments from every range:
+// subnormal results, the huge reduction, the power core's subnormal path, the
+// mod's wide gaps, NaNs.  The bridge is called only where a host is loaded.
+constexpr double kOneArg[] = {-740.0, -0.0, 0x1p-1074, 0.5, 1e22, 0x1p1023, -3.0, __builtin_nan("")};
+constexpr double kTwoArg[][2] = {{0.5, 1074.5}, {2.0, -1074.0}, {-2.5, 3.0}, {1e300, 1e-300}, {0.3, 0.1}};
+
+void call(double (*f)(), bool) { f(); }
+void call(double (*f)(double), bool) {
+  for (double x : kOneArg) f(x);
+}
+void call(double (*f)(double, double), bool) {
+  for (const auto& a : kTwoArg) f(a[0], a[1]);
+}
+void call(void (*f)(double, double*, double*), bool) {
+  for (double x : kOneArg) {
+    double s, c;
+    f(x, &s, &c);
   }
-  return reinterpret_cast<F>(p);
+}
+void call(int32_t (*f)(const char*, int32_t), bool host) {
+  if (host) f("vesk:fpenv", 1);
 }
 
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+using vesk_test::bits;
 
 }  // namespace
 
@@ -112,45 +126,20 @@ int main(int argc, char** argv) {
       expect_default(std::string("loading ") + host);
     }
   }
-  void* h = open_or_exit(argv[1], RTLD_NOW | RTLD_LOCAL);
+  const vesk_verify::Exports e = vesk_verify::load_or_exit(argv[1]);
   expect_default(std::string("loading ") + argv[1]);
 
-  using vesk_verify::Fn1;
-  using vesk_verify::Fn2;
-  // Arguments from every range: subnormal results, the huge reduction, the
-  // power core's subnormal path, the mod's wide gaps, NaNs.
-  const double one_arg[] = {-740.0, -0.0, 0x1p-1074, 0.5, 1e22, 0x1p1023, -3.0, __builtin_nan("")};
-  const double two_arg[][2] = {{0.5, 1074.5}, {2.0, -1074.0}, {-2.5, 3.0}, {1e300, 1e-300}, {0.3, 0.1}};
-  for (const char* name : vesk_verify::kExportNames) {
-    const std::string n = name;
-    if (n == "vesk_scalar_getPi") {
-      if (auto f = symbol<vesk_verify::FnPi>(h, name)) f();
-    } else if (n == "vesk_scalar_Power" || n == "vesk_scalar_Mod") {
-      if (auto f = symbol<Fn2>(h, name))
-        for (const auto& a : two_arg) f(a[0], a[1]);
-    } else if (n == "vesk_scalar_SinCos") {
-      if (auto f = symbol<vesk_verify::FnSinCos>(h, name))
-        for (double x : one_arg) {
-          double s, c;
-          f(x, &s, &c);
-        }
-    } else if (n == "vokTalvoErrMsg") {
-      if (argc > 2)
-        if (auto f = symbol<vesk_verify::FnErrMsg>(h, name)) f("vesk:fpenv", 1);
-    } else {
-      if (auto f = symbol<Fn1>(h, name))
-        for (double x : one_arg) f(x);
-    }
-    expect_default(std::string("calling ") + name);
-  }
+#define VESK_EXPORT_CALL(symbol, member, result, parameters) \
+  call(e.member, argc > 2);                                  \
+  expect_default("calling " #symbol);
+  VESK_SCALAR_EXPORTS(VESK_EXPORT_CALL)
+#undef VESK_EXPORT_CALL
 
   // What a flushed environment would show first.
-  if (auto exp = symbol<Fn1>(h, "vesk_scalar_Exp")) {
-    const uint64_t got = bits(exp(-740.0));
-    if (got != 0x0000000000000055) {
-      std::printf("FAIL: vesk_scalar_Exp(-740) = 0x%016" PRIX64 ", expected 0x0000000000000055\n", got);
-      ++failures;
-    }
+  const uint64_t got = bits(e.Exp(-740.0));
+  if (got != 0x0000000000000055) {
+    std::printf("FAIL: vesk_scalar_Exp(-740) = 0x%016" PRIX64 ", expected 0x0000000000000055\n", got);
+    ++failures;
   }
   if (failures != 0) {
     std::printf("floating-point environment: %d check(s) failed\n", failures);

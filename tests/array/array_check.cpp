@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "bits.h"
 #include "vesk.h"
 
 namespace vesk_array_test {
@@ -12,8 +13,8 @@ namespace {
 
 constexpr uint64_t kGuard = 0x7FF4DEADBEEF0001;  // a signalling NaN no function returns
 
-double val(uint64_t b) { return std::bit_cast<double>(b); }
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+using vesk_test::bits;
+using vesk_test::val;
 
 std::string hex(uint64_t b) {
   char buf[64];

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bits.h"
 #include "vesk.h"
 #include "vesk_array.h"
 
@@ -25,8 +26,8 @@ extern "C" double sqrt(double x) {
 
 namespace {
 
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
-double val(uint64_t b) { return std::bit_cast<double>(b); }
+using vesk_test::bits;
+using vesk_test::val;
 
 std::vector<double> patterns(size_t n, uint64_t seed) {
   std::mt19937_64 rng(seed);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <random>
 
-#include "bits.h"
+#include "expect_bits.h"
 #include "common/common.h"
 #include "common/words.h"
 #include "vesk.h"

@@ -8,7 +8,7 @@
 // fails on one of them.
 #include <cstdint>
 
-#include "bits.h"
+#include "expect_bits.h"
 #include "vesk.h"
 
 using vesk_test::bits;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bits.h"
+#include "expect_bits.h"
 #include "vesk.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "bits.h"
+#include "expect_bits.h"
 #include "oracle.h"
 #include "strict_compare.h"
 #include "vesk.h"

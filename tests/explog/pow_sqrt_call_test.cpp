@@ -5,7 +5,7 @@
 // from the library into libm would land here and be counted.
 #include <cstdint>
 
-#include "bits.h"
+#include "expect_bits.h"
 #include "vesk.h"
 
 namespace {

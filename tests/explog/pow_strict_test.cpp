@@ -6,6 +6,8 @@
 // with the sign bit of x clear, every pair with a NaN, and (+-1)^(+-inf).
 // Negative bases to non-integer exponents give the default NaN here and a NaN
 // of the JVM's choosing there: both must be NaNs, ours the default one.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // subnormal results, subnormal bases, the near-1 series).
 #include <cstdint>
 
-#include "bits.h"
+#include "expect_bits.h"
 #include "explog/explog.h"
 #include "explog/pow_core.h"
 #include "vesk.h"

@@ -3,6 +3,8 @@
 // the first differing inputs in hex.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>

@@ -10,6 +10,8 @@
 // millions of random values in [-pi/4, pi/4], [-pi, pi], [-1e6, 1e6],
 // log-uniform up to 1e300 and as raw bit patterns.  The structured sets also
 // run shuffled, so that every kind of lane meets every other in one vector.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "bits.h"
+#include "expect_bits.h"
 #include "mod/mod.h"
 #include "mod/shifted_remainder.h"
 #include "mod_pairs.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "bits.h"
+#include "expect_bits.h"
 #include "common/common.h"
 #include "mod/mod.h"
 #include "mod_pairs.h"

@@ -1,7 +1,7 @@
-// Test vocabulary: bit patterns, and failures that print them in hex.
+// Bit patterns of binary64 values and their printed form, for the tests and
+// the verification tools alike (no test framework needed; the assertions on
+// patterns are in expect_bits.h).
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <bit>
 #include <cinttypes>
@@ -32,14 +32,4 @@ struct BinaryCase {
   uint64_t x, y, expected;
 };
 
-// Passes when the two patterns are identical; prints both otherwise.
-inline ::testing::AssertionResult same_bits(uint64_t expected, uint64_t actual) {
-  if (expected == actual) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "expected " << show(expected) << "\n  actual   " << show(actual);
-}
-
 }  // namespace vesk_test
-
-// EXPECT_BITS(expected_pattern, computed_double) << context;
-#define EXPECT_BITS(expected, actual) \
-  EXPECT_TRUE(::vesk_test::same_bits((expected), ::vesk_test::bits(actual)))

@@ -3,7 +3,7 @@
 //
 // This executable defines the allocation functions, sqrt, the host API and
 // the memory routines a compiler may call, and exports them, so that
-// libvesk.so binds to them; while armed they count.  Each present export then
+// libvesk.so binds to them; while armed they count.  Each math export then
 // runs over the vector set; the ABI guard separately checks that the library
 // imports nothing else.
 #include <malloc.h>
@@ -97,22 +97,21 @@ int main(int argc, char** argv) {
   free(m(16));
   const long seen = g_alloc;
   double neg = -1.0;
-  if (e.Sqrt != nullptr) e.Sqrt(neg);
+  e.Sqrt(neg);
   const long seen_sqrt = g_sqrt;
   g_armed = false;
   g_alloc = 0;
   g_sqrt = 0;
-  if (seen != 2 || (e.Sqrt != nullptr && seen_sqrt != 1)) {
+  if (seen != 2 || seen_sqrt != 1) {
     std::printf("FAIL: interposition does not work (allocations seen %ld of 2, sqrt calls %ld of 1)\n", seen,
                 seen_sqrt);
     return 1;
   }
 
   const auto v = vesk_verify::make_vector_set(20000, 11);
-  std::vector<uint64_t> out(vesk_verify::result_count(e, v));
+  std::vector<uint64_t> out(vesk_verify::result_count(v));
   size_t negative_sqrt_args = 0;
-  if (e.Sqrt != nullptr)
-    for (uint64_t x : v.one) negative_sqrt_args += std::bit_cast<double>(x) < 0.0;
+  for (uint64_t x : v.one) negative_sqrt_args += std::bit_cast<double>(x) < 0.0;
 
   g_armed = true;
   vesk_verify::evaluate_all(e, v, out.data());

@@ -1,6 +1,6 @@
 // Many threads evaluating the same inputs get exactly the single-thread bits.
 //
-// Every present export of libvesk.so runs over a fixed vector set once on the
+// Every math export of libvesk.so runs over a fixed vector set once on the
 // main thread; then 8 threads, started together, evaluate the same set 3
 // times each, and every result must equal the single-thread one bit for bit.
 // Built with -fsanitize=thread (tests/threads/run_tsan.sh) it also shows that
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--race") return race();
   const vesk_verify::Exports e = vesk_verify::load_from_args_or_exit(argc, argv);
   const auto v = vesk_verify::make_vector_set(20000, 7);
-  const size_t n = vesk_verify::result_count(e, v);
+  const size_t n = vesk_verify::result_count(v);
   std::vector<uint64_t> single(n);
   vesk_verify::evaluate_all(e, v, single.data());
 

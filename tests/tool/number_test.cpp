@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "bits.h"
+#include "expect_bits.h"
 
 using vesk_test::bits;
 using vesk_test::same_bits;

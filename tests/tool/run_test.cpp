@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "bits.h"
+#include "expect_bits.h"
 #include "vesk.h"
+#include "vesk_exports.h"
 
 #ifndef VESK_TOOL_LAUNCHER
 #define VESK_TOOL_LAUNCHER ""  // the emulator's command and a space, in a cross build
@@ -177,11 +178,7 @@ TEST(ToolSingle, HelpAndList) {
   EXPECT_NE(std::string::npos, help.out.find("--batch"));
   const Outcome list = run("--list");
   EXPECT_EQ(0, list.status);
-  for (const char* name : {"vesk_scalar_getPi", "vesk_scalar_Exp", "vesk_scalar_Log", "vesk_scalar_Power",
-                           "vesk_scalar_Sqrt", "vesk_scalar_Sin", "vesk_scalar_Cos", "vesk_scalar_SinCos",
-                           "vesk_scalar_Atan", "vesk_scalar_Abs", "vesk_scalar_Floor", "vesk_scalar_Mod",
-                           "vokTalvoErrMsg"})
-    EXPECT_NE(std::string::npos, list.out.find(name)) << name;
+  for (const char* name : vesk_verify::kExportNames) EXPECT_NE(std::string::npos, list.out.find(name)) << name;
 }
 
 // The bridge through the stand-in host: the calls it made, in order, with the

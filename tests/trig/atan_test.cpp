@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "bits.h"
+#include "expect_bits.h"
 #include "oracle.h"
 #include "trig_inputs.h"
 #include "vesk.h"

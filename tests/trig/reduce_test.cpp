@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "bits.h"
+#include "expect_bits.h"
 #include "half_pi_multiples.h"
 #include "trig/trig.h"
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "bits.h"
+#include "expect_bits.h"
 #include "oracle.h"
 #include "trig/kernels.h"
 #include "trig/trig.h"

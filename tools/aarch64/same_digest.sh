@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 out=build/same-digest
 mkdir -p "$out"
 sources=(tools/matrix/digest.cpp tools/exports/vesk_exports.cpp tools/exports/vector_set.cpp)
-flags=(-std=c++20 -O2 -ffp-contract=off -Itools/exports -DVESK_LIBRARY_PATH='""' -rdynamic)
+flags=(-std=c++20 -O2 -ffp-contract=off -Itools/exports -Itests/support -DVESK_LIBRARY_PATH='""' -rdynamic)
 
 first=
 status=0

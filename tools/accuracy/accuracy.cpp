@@ -115,15 +115,6 @@ std::string bits(double v) {
   return b;
 }
 
-const char* export_of(const std::string& fn) {
-  static const std::map<std::string, const char*> names = {
-      {"pi", "vesk_scalar_getPi"}, {"exp", "vesk_scalar_Exp"},   {"log", "vesk_scalar_Log"},
-      {"pow", "vesk_scalar_Power"}, {"sqrt", "vesk_scalar_Sqrt"}, {"sin", "vesk_scalar_Sin"},
-      {"cos", "vesk_scalar_Cos"},   {"atan", "vesk_scalar_Atan"}, {"abs", "vesk_scalar_Abs"},
-      {"floor", "vesk_scalar_Floor"}, {"mod", "vesk_scalar_Mod"}};
-  return names.at(fn);
-}
-
 // Rounded up to three decimals, so the figure shown is never below the one
 // measured.
 double up3(double u) { return std::max(0.0, std::ceil(u * 1000.0 - 1e-9) / 1000.0); }
@@ -211,13 +202,11 @@ int main(int argc, char** argv) {
     }
   }
   if (optind != argc) return usage_error(std::string("unexpected argument \"") + argv[optind] + "\"");
-  vesk_verify::Exports e;
   auto chosen = [&](const std::string& fn) {
     return only.empty() || std::find(only.begin(), only.end(), fn) != only.end();
   };
-  auto present = [&](const std::string& fn) { return vesk_verify::export_address(e, export_of(fn)) != nullptr; };
-
   std::string err;
+  vesk_verify::Exports e;
   if (!vesk_verify::load_exports(lib, &e, &err)) {
     std::fprintf(stderr, "vesk_accuracy: cannot load %s: %s\n", lib.c_str(), err.c_str());
     return 2;
@@ -227,17 +216,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vesk_accuracy: %s\n", err.c_str());
     return 2;
   }
-  std::printf("library: %s\n%s\nseed %" PRIu64 ", %" PRIu64 " inputs per domain, against %s\n\n", lib.c_str(),
-              vesk_verify::describe(e).c_str(), seed, count, vesk_accuracy::oracle_version().c_str());
+  std::printf("library: %s\nseed %" PRIu64 ", %" PRIu64 " inputs per domain, against %s\n\n", lib.c_str(), seed,
+              count, vesk_accuracy::oracle_version().c_str());
   std::printf("| function | domain | inputs | max ulp | mean ulp | worst input | command |\n|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);
   std::map<std::string, std::pair<double, std::string>> largest;  // per function: error, where
   for (const Domain& d : domains()) {
     if (!chosen(d.fn)) continue;
-    if (!present(d.fn)) {
-      std::printf("| %s | %s | skipped: not exported | | | | |\n", d.fn, cell(d.name).c_str());
-      continue;
-    }
     vesk_accuracy::Request request;
     request.fn = d.fn;
     request.x = d.x;
@@ -268,7 +253,7 @@ int main(int argc, char** argv) {
     std::printf("\nhard inputs of %s:\n\n| function | input | result | correctly rounded | ulp | note |\n|---|---|---|---|---|---|\n",
                 cases.c_str());
     for (const auto& c : catalogue) {
-      if (!chosen(c.fn) || !present(c.fn)) continue;
+      if (!chosen(c.fn)) continue;
       vesk_accuracy::Point p;
       bool snapped = false;
       const double x = std::bit_cast<double>(c.x), y = std::bit_cast<double>(c.y);

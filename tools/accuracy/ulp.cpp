@@ -12,6 +12,8 @@
 #include <fstream>
 #include <thread>
 
+#include "bits.h"
+
 namespace vesk_accuracy {
 namespace {
 
@@ -22,7 +24,7 @@ constexpr mpfr_prec_t kModPrec = 2200;  // x mod y + y is exact: exponents diffe
 constexpr uint64_t kChunk = 1 << 16;    // inputs a thread takes at a time
 
 uint64_t bits_of(double x) { return std::bit_cast<uint64_t>(x); }
-double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
+using vesk_test::val;
 
 // splitmix64's finaliser: a bijection that mixes every bit of z.
 uint64_t mix(uint64_t z) {
@@ -43,7 +45,7 @@ int64_t place(double x) {
   return (b >> 63) ? -m : m;
 }
 double from_place(int64_t k) {
-  return k < 0 ? from_bits(static_cast<uint64_t>(-k) | 0x8000000000000000ull) : from_bits(static_cast<uint64_t>(k));
+  return k < 0 ? val(static_cast<uint64_t>(-k) | 0x8000000000000000ull) : val(static_cast<uint64_t>(k));
 }
 
 double draw(const Range& r, uint64_t u) {

@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "bits.h"
 #include "inputs.h"
 #include "reference.h"
 #include "strict_math.h"
@@ -41,23 +42,19 @@ namespace {
 
 using vesk_verify::Exports;
 
-double val(uint64_t b) { return std::bit_cast<double>(b); }
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+using vesk_test::bits;
+using vesk_test::val;
 
 struct Function {
   const char* name;
-  const char* export_name;
   int arity;
   std::vector<const char*> java;  // StrictMath functions it needs
 };
 
 const Function kFunctions[] = {
-    {"pi", "vesk_scalar_getPi", 0, {}},          {"exp", "vesk_scalar_Exp", 1, {"exp"}},
-    {"log", "vesk_scalar_Log", 1, {"log"}},      {"pow", "vesk_scalar_Power", 2, {"pow"}},
-    {"sqrt", "vesk_scalar_Sqrt", 1, {}},         {"sin", "vesk_scalar_Sin", 1, {"sin"}},
-    {"cos", "vesk_scalar_Cos", 1, {"cos"}},      {"sincos", "vesk_scalar_SinCos", 1, {"sin", "cos"}},
-    {"atan", "vesk_scalar_Atan", 1, {"atan"}},   {"abs", "vesk_scalar_Abs", 1, {}},
-    {"floor", "vesk_scalar_Floor", 1, {}},       {"mod", "vesk_scalar_Mod", 2, {}},
+    {"pi", 0, {}},         {"exp", 1, {"exp"}}, {"log", 1, {"log"}}, {"pow", 2, {"pow"}},
+    {"sqrt", 1, {}},       {"sin", 1, {"sin"}}, {"cos", 1, {"cos"}}, {"sincos", 1, {"sin", "cos"}},
+    {"atan", 1, {"atan"}}, {"abs", 1, {}},      {"floor", 1, {}},    {"mod", 2, {}},
 };
 
 struct Options {
@@ -127,10 +124,6 @@ class Campaign {
   bool failed_pi_ = false;
   const char* echo_ = nullptr;  // replay: the function whose every comparison is printed
 };
-
-const void* export_of(const Exports& e, const Function& f) {
-  return vesk_verify::export_address(e, f.export_name);
-}
 
 void Campaign::plan() {
   const uint64_t chunk = 1 << 16;
@@ -222,9 +215,9 @@ void Campaign::check(size_t fn, const Batch& b, size_t i, const std::vector<std:
     ex_.SinCos(xv, &s, &c);
     record(st, x, 0, trig(x, false, ref[0][i]), bits(s), "sine");
     record(st, x, 0, trig(x, true, ref[1][i]), bits(c), "cosine");
-    // and exactly the bits of the single functions, where they are exported
-    if (ex_.Sin != nullptr) record(st, x, 0, {bits(ex_.Sin(xv)), Source::kRule}, bits(s), "sine vs Sin");
-    if (ex_.Cos != nullptr) record(st, x, 0, {bits(ex_.Cos(xv)), Source::kRule}, bits(c), "cosine vs Cos");
+    // and exactly the bits of the single functions
+    record(st, x, 0, {bits(ex_.Sin(xv)), Source::kRule}, bits(s), "sine vs Sin");
+    record(st, x, 0, {bits(ex_.Cos(xv)), Source::kRule}, bits(c), "cosine vs Cos");
   }
 }
 
@@ -348,8 +341,7 @@ int Campaign::replay() {
     size_t fi = std::size(kFunctions);
     for (size_t k = 0; k < std::size(kFunctions); ++k)
       if (name == kFunctions[k].name) fi = k;
-    if (fi == std::size(kFunctions) || c1 == std::string::npos || kFunctions[fi].arity == 0 ||
-        export_of(ex_, kFunctions[fi]) == nullptr) {
+    if (fi == std::size(kFunctions) || c1 == std::string::npos || kFunctions[fi].arity == 0) {
       std::fprintf(stderr, "vesk_campaign: cannot replay %s\n", r.c_str());
       return 2;
     }
@@ -373,16 +365,13 @@ int Campaign::replay() {
 int Campaign::run() {
   if (!opt_.replay.empty()) return replay();
   have_java_ = vesk_oracle::available(opt_.java, opt_.jar);
-  std::printf("library: %s\n%s\n", opt_.lib.c_str(), vesk_verify::describe(ex_).c_str());
+  std::printf("library: %s
+", opt_.lib.c_str());
   std::printf("mode: %s, seed %" PRIu64 ", scale %g\n", opt_.long_mode ? "long" : "quick", opt_.seed, opt_.scale);
   for (size_t fi = 0; fi < std::size(kFunctions); ++fi) {
     const Function& f = kFunctions[fi];
     if (!opt_.functions.empty() && std::find(opt_.functions.begin(), opt_.functions.end(), f.name) == opt_.functions.end())
       continue;
-    if (export_of(ex_, f) == nullptr) {
-      std::printf("skipped: %s (%s is not exported by this build)\n", f.name, f.export_name);
-      continue;
-    }
     if (!f.java.empty() && !have_java_) {
       std::printf("skipped: %s (no Java runtime for the StrictMath reference)\n", f.name);
       continue;
@@ -482,12 +471,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  vesk_verify::Exports e;
-  std::string err;
-  if (!vesk_verify::load_exports(o.lib, &e, &err)) {
-    std::fprintf(stderr, "vesk_campaign: cannot load %s: %s\n", o.lib.c_str(), err.c_str());
-    return 2;
-  }
-  Campaign c(o, e);
+  Campaign c(o, vesk_verify::load_or_exit(o.lib));
   return c.run();
 }

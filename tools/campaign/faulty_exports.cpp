@@ -1,4 +1,4 @@
-// A stand-in for libvesk.so with a fault in every export, for the campaign's
+// A stand-in for libvesk.so with a fault in every math export, for the campaign's
 // own test: every function must come out with differing inputs.  Most
 // functions are the platform's (rounded differently from the library), the
 // rest are off in one special case each.
@@ -44,4 +44,7 @@ __attribute__((visibility("default"))) double vesk_scalar_Mod(double x, double y
   if (r == 0) return std::copysign(0.0, y);
   return std::signbit(r) == std::signbit(y) ? r : r + y;
 }
+// the diagnostics bridge, which the campaign does not call: present so that
+// the stand-in has every export
+__attribute__((visibility("default"))) int32_t vokTalvoErrMsg(const char*, int32_t) { return 0; }
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "bits.h"
+
 namespace vesk_campaign {
 
 namespace {
@@ -16,8 +18,8 @@ constexpr uint64_t kQuickScale = 32, kLongScale = 1000;
 constexpr uint64_t kSign = 0x8000000000000000;
 constexpr uint64_t kMag = 0x7FFFFFFFFFFFFFFF;
 
-double val(uint64_t b) { return std::bit_cast<double>(b); }
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+using vesk_test::bits;
+using vesk_test::val;
 
 // Every special class, both signs: zeros, subnormals, the normal extremes,
 // infinities, quiet and signalling NaNs with payloads, and a few plain values.

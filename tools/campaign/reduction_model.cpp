@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bits.h"
+
 namespace vesk_campaign {
 
 namespace {
 
-double val(uint64_t b) { return std::bit_cast<double>(b); }
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+using vesk_test::bits;
+using vesk_test::val;
 uint32_t hi(double x) { return static_cast<uint32_t>(bits(x) >> 32); }
 double words(uint32_t h, uint32_t l) { return val((static_cast<uint64_t>(h) << 32) | l); }
 

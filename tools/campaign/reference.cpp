@@ -1,5 +1,6 @@
 #include "reference.h"
 
+#include "bits.h"
 #include "reduction_model.h"
 
 #include <bit>
@@ -9,8 +10,8 @@ namespace vesk_campaign {
 
 namespace {
 
-double val(uint64_t b) { return std::bit_cast<double>(b); }
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+using vesk_test::bits;
+using vesk_test::val;
 bool is_nan(uint64_t b) { return (b & 0x7FFFFFFFFFFFFFFF) > 0x7FF0000000000000; }
 bool is_inf(uint64_t b) { return (b & 0x7FFFFFFFFFFFFFFF) == 0x7FF0000000000000; }
 uint64_t quiet(uint64_t b) { return b | 0x0008000000000000; }

@@ -4,6 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "bits.h"
+
 namespace vesk_verify {
 
 namespace {
@@ -15,8 +17,8 @@ uint64_t splitmix(uint64_t& s) {
   return z ^ (z >> 31);
 }
 
-double val(uint64_t b) { return std::bit_cast<double>(b); }
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+using vesk_test::bits;
+using vesk_test::val;
 
 constexpr uint64_t kSpecial[] = {
     0x0000000000000000, 0x0000000000000001, 0x000FFFFFFFFFFFFF, 0x0010000000000000, 0x3FE0000000000000,
@@ -50,33 +52,23 @@ VectorSet make_vector_set(size_t random_count, uint64_t seed) {
   return v;
 }
 
-size_t result_count(const Exports& e, const VectorSet& v) {
-  size_t n = e.getPi != nullptr ? 1 : 0;
-  for (Fn1 f : {e.Exp, e.Log, e.Sqrt, e.Sin, e.Cos, e.Atan, e.Abs, e.Floor})
-    if (f != nullptr) n += v.one.size();
-  if (e.SinCos != nullptr) n += 2 * v.one.size();
-  for (Fn2 f : {e.Power, e.Mod})
-    if (f != nullptr) n += v.two.size();
-  return n;
+size_t result_count(const VectorSet& v) {
+  // getPi; Exp, Log, Sqrt, Sin, Cos, Atan, Abs, Floor; SinCos's two; Power, Mod
+  return 1 + 8 * v.one.size() + 2 * v.one.size() + 2 * v.two.size();
 }
 
 void evaluate_all(const Exports& e, const VectorSet& v, uint64_t* out) {
-  if (e.getPi != nullptr) *out++ = bits(e.getPi());
-  for (Fn1 f : {e.Exp, e.Log, e.Sqrt, e.Sin, e.Cos, e.Atan, e.Abs, e.Floor}) {
-    if (f == nullptr) continue;
+  *out++ = bits(e.getPi());
+  for (Fn1 f : {e.Exp, e.Log, e.Sqrt, e.Sin, e.Cos, e.Atan, e.Abs, e.Floor})
     for (uint64_t x : v.one) *out++ = bits(f(val(x)));
+  for (uint64_t x : v.one) {
+    double s, c;
+    e.SinCos(val(x), &s, &c);
+    *out++ = bits(s);
+    *out++ = bits(c);
   }
-  if (e.SinCos != nullptr)
-    for (uint64_t x : v.one) {
-      double s, c;
-      e.SinCos(val(x), &s, &c);
-      *out++ = bits(s);
-      *out++ = bits(c);
-    }
-  for (Fn2 f : {e.Power, e.Mod}) {
-    if (f == nullptr) continue;
+  for (Fn2 f : {e.Power, e.Mod})
     for (const auto& [x, y] : v.two) *out++ = bits(f(val(x), val(y)));
-  }
 }
 
 std::string digest(const uint64_t* r, size_t n) {

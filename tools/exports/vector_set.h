@@ -1,5 +1,5 @@
-// A fixed, seeded set of inputs and the evaluation of every present export
-// over it: the common ground of the build matrix (digests), the thread test
+// A fixed, seeded set of inputs and the evaluation of every math export over
+// it: the common ground of the build matrix (digests), the thread test
 // and the resource test.
 #pragma once
 
@@ -21,10 +21,10 @@ struct VectorSet {
 // `random_count` uniform bit patterns; pairs combine them likewise.
 VectorSet make_vector_set(size_t random_count, uint64_t seed);
 
-// The number of results evaluate_all writes for the exports present.
-size_t result_count(const Exports& e, const VectorSet& v);
+// The number of results evaluate_all writes.
+size_t result_count(const VectorSet& v);
 
-// Every present math export over the set, result bit patterns in a fixed
+// Every math export over the set, result bit patterns in a fixed
 // order, into out[0 .. result_count).  Allocates nothing.
 void evaluate_all(const Exports& e, const VectorSet& v, uint64_t* out);
 

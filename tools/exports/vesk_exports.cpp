@@ -7,8 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <type_traits>
 
 // The host API that the diagnostics bridge imports.  The tools define it
 // themselves (and export it from the executable), so that libvesk.so loads
@@ -25,35 +23,13 @@ namespace vesk_verify {
 
 const char* default_library_path() { return VESK_LIBRARY_PATH; }
 
-namespace {
-
-// Calls f(name, slot) for every export, in the order of the public header.
-template <typename E, typename F>
-void for_each_slot(E& e, F f) {
-  f("vesk_scalar_getPi", e.getPi);
-  f("vesk_scalar_Exp", e.Exp);
-  f("vesk_scalar_Log", e.Log);
-  f("vesk_scalar_Power", e.Power);
-  f("vesk_scalar_Sqrt", e.Sqrt);
-  f("vesk_scalar_Sin", e.Sin);
-  f("vesk_scalar_Cos", e.Cos);
-  f("vesk_scalar_SinCos", e.SinCos);
-  f("vesk_scalar_Atan", e.Atan);
-  f("vesk_scalar_Abs", e.Abs);
-  f("vesk_scalar_Floor", e.Floor);
-  f("vesk_scalar_Mod", e.Mod);
-  f("vokTalvoErrMsg", e.ErrMsg);
-}
-
-}  // namespace
-
 bool load_exports(const std::string& path, Exports* out, std::string* error) {
   // The library's bits assume the default environment: round to nearest,
   // subnormals neither flushed nor treated as zero.
 #if defined(__x86_64__)
   const unsigned csr = _mm_getcsr();
   if ((csr & 0x8040u) != 0 || (csr & 0x6000u) != 0) {
-    char buf[128];
+    char buf[192];
     std::snprintf(buf, sizeof buf, "this process runs with MXCSR 0x%04X (flush-to-zero, denormals-are-zero or a "
                   "rounding mode other than nearest): results would not be the library's", csr);
     *error = buf;
@@ -65,7 +41,7 @@ bool load_exports(const std::string& path, Exports* out, std::string* error) {
   uint64_t fpcr;
   __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
   if ((fpcr & 0x03C00000u) != 0) {
-    char buf[160];
+    char buf[192];
     std::snprintf(buf, sizeof buf, "this process runs with FPCR 0x%08llX (default-NaN mode, flush-to-zero or a "
                   "rounding mode other than nearest): results would not be the library's",
                   static_cast<unsigned long long>(fpcr));
@@ -80,42 +56,36 @@ bool load_exports(const std::string& path, Exports* out, std::string* error) {
     return false;
   }
   Exports e;
-  for_each_slot(e, [h](const char* name, auto& slot) {
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(h, name));
-  });
+  std::string missing;
+#define VESK_EXPORT_TAKE(symbol, member, result, parameters)                     \
+  e.member = reinterpret_cast<decltype(e.member)>(dlsym(h, #symbol));             \
+  if (e.member == nullptr) missing += (missing.empty() ? "" : " ") + std::string(#symbol);
+  VESK_SCALAR_EXPORTS(VESK_EXPORT_TAKE)
+#undef VESK_EXPORT_TAKE
+  if (!missing.empty()) {
+    *error = "exports missing: " + missing;
+    dlclose(h);
+    return false;
+  }
   *out = e;
   return true;
 }
 
-const void* export_address(const Exports& e, const char* name) {
-  const void* found = nullptr;
-  for_each_slot(e, [&](const char* n, const auto& slot) {
-    if (std::strcmp(n, name) == 0) found = reinterpret_cast<const void*>(slot);
-  });
-  return found;
+Exports load_or_exit(const std::string& path) {
+  Exports e;
+  std::string err;
+  if (!load_exports(path, &e, &err)) {
+    std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), err.c_str());
+    std::exit(2);
+  }
+  return e;
 }
 
 Exports load_from_args_or_exit(int argc, char** argv) {
   const std::string lib = argc > 1 ? argv[1] : default_library_path();
-  Exports e;
-  std::string err;
-  if (!load_exports(lib, &e, &err)) {
-    std::fprintf(stderr, "cannot load %s: %s\n", lib.c_str(), err.c_str());
-    std::exit(2);
-  }
-  std::printf("%s\n%s\n", lib.c_str(), describe(e).c_str());
+  const Exports e = load_or_exit(lib);
+  std::printf("%s\n", lib.c_str());
   return e;
-}
-
-std::string describe(const Exports& e) {
-  std::string present, missing;
-  for (const char* n : kExportNames) {
-    std::string& to = export_address(e, n) != nullptr ? present : missing;
-    if (!to.empty()) to += ' ';
-    to += n;
-  }
-  return "present: " + (present.empty() ? std::string("none") : present) +
-         "; missing: " + (missing.empty() ? std::string("none") : missing);
 }
 
 }  // namespace vesk_verify

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bits.h"
 #include "vector_set.h"
 #include "vesk_exports.h"
 
@@ -24,17 +25,16 @@ struct Column {
   std::vector<std::pair<uint64_t, uint64_t>> inputs;
 };
 
-double val(uint64_t b) { return std::bit_cast<double>(b); }
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+using vesk_test::bits;
+using vesk_test::val;
 
 std::vector<Column> evaluate(const Exports& e, const vesk_verify::VectorSet& v) {
   std::vector<Column> cols;
-  if (e.getPi != nullptr) cols.push_back({"getPi", {bits(e.getPi())}, {{0, 0}}});
+  cols.push_back({"getPi", {bits(e.getPi())}, {{0, 0}}});
   const std::pair<const char*, vesk_verify::Fn1> one[] = {{"Exp", e.Exp},   {"Log", e.Log},   {"Sqrt", e.Sqrt},
                                                           {"Sin", e.Sin},   {"Cos", e.Cos},   {"Atan", e.Atan},
                                                           {"Abs", e.Abs},   {"Floor", e.Floor}};
   for (const auto& [name, f] : one) {
-    if (f == nullptr) continue;
     Column c{name, {}, {}};
     for (uint64_t x : v.one) {
       c.results.push_back(bits(f(val(x))));
@@ -42,7 +42,7 @@ std::vector<Column> evaluate(const Exports& e, const vesk_verify::VectorSet& v) 
     }
     cols.push_back(std::move(c));
   }
-  if (e.SinCos != nullptr) {
+  {
     Column c{"SinCos", {}, {}};
     for (uint64_t x : v.one) {
       double s, co;
@@ -56,7 +56,6 @@ std::vector<Column> evaluate(const Exports& e, const vesk_verify::VectorSet& v) 
   }
   const std::pair<const char*, vesk_verify::Fn2> two[] = {{"Power", e.Power}, {"Mod", e.Mod}};
   for (const auto& [name, f] : two) {
-    if (f == nullptr) continue;
     Column c{name, {}, {}};
     for (const auto& [x, y] : v.two) {
       c.results.push_back(bits(f(val(x), val(y))));
@@ -80,12 +79,7 @@ int main(int argc, char** argv) {
   std::string first_all;
   int differ = 0;
   for (int a = 1; a < argc; ++a) {
-    Exports e;
-    std::string err;
-    if (!vesk_verify::load_exports(argv[a], &e, &err)) {
-      std::fprintf(stderr, "cannot load %s: %s\n", argv[a], err.c_str());
-      return 2;
-    }
+    const Exports e = vesk_verify::load_or_exit(argv[a]);
     const auto cols = evaluate(e, v);
     std::vector<uint64_t> all;
     std::string line;
@@ -102,10 +96,6 @@ int main(int argc, char** argv) {
     }
     if (d == first_all) continue;
     ++differ;
-    if (cols.size() != first.size()) {
-      std::printf("  DIFFERENT: the builds export different functions\n");
-      continue;
-    }
     for (size_t k = 0; k < cols.size(); ++k)
       for (size_t i = 0; i < cols[k].results.size(); ++i)
         if (cols[k].results[i] != first[k].results[i]) {

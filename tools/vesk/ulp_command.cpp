@@ -39,9 +39,9 @@ int run_ulp(int, char**) {
 #include <thread>
 #include <vector>
 
+#include "linked_exports.h"
 #include "number.h"
 #include "ulp.h"
-#include "vesk.h"
 
 namespace vesk_tool {
 namespace {
@@ -98,23 +98,6 @@ bool parse_unsigned(const char* s, uint64_t* out) {
   if (*end != '\0' || errno != 0 || *s == '-') return false;
   *out = v;
   return true;
-}
-
-vesk_verify::Exports linked_exports() {
-  vesk_verify::Exports e;
-  e.getPi = vesk_scalar_getPi;
-  e.Exp = vesk_scalar_Exp;
-  e.Log = vesk_scalar_Log;
-  e.Sqrt = vesk_scalar_Sqrt;
-  e.Sin = vesk_scalar_Sin;
-  e.Cos = vesk_scalar_Cos;
-  e.Atan = vesk_scalar_Atan;
-  e.Abs = vesk_scalar_Abs;
-  e.Floor = vesk_scalar_Floor;
-  e.Power = vesk_scalar_Power;
-  e.Mod = vesk_scalar_Mod;
-  e.SinCos = vesk_scalar_SinCos;
-  return e;
 }
 
 // "0x1.46650107cbafdp+0 (0x3FF46650107CBAFD)"
@@ -237,7 +220,7 @@ int run_ulp(int argc, char** argv) {
                                                                 : std::string(argv[optind - 1])));
     }
   }
-  const vesk_verify::Exports e = linked_exports();
+  const vesk_verify::Exports e = vesk_verify::linked_exports();
   if (!cases.empty()) {
     if (!positional.empty()) return ulp_usage_error("--cases takes no function or range");
     return run_cases(e, cases, limited, max_ulp);

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The lists of exports outside tools/exports/export_list.h, held to it: the
+# version scripts the libraries are linked with and the Debian symbols file
+# name exactly the symbols of its lists.
+#
+# Usage: same_exports.sh [SCALAR_MAP ARRAY_MAP SYMBOLS]
+#   default: src/vesk.map, src/array/vesk-array.map, cmake/libvesk1.symbols
+# Exit 0: the same names; 1: some list differs.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/guard_checks.sh"
+root=$(cd "$guard_dir/../.." && pwd)
+scalar_map=${1:-$root/src/vesk.map}
+array_map=${2:-$root/src/array/vesk-array.map}
+symbols=${3:-$root/cmake/libvesk1.symbols}
+
+# same FILE NAMES NAME...: FILE gives the names NAMES (one a line) and they
+# are the NAMEs, in any order.
+same() {
+  local file=$1 given=$2 diff_lines
+  shift 2
+  diff_lines=$(diff <(sort <<<"$given") <(printf '%s\n' "$@" | sort) | sed -n 's/^</  only in the file:/p; s/^>/  only in the list:/p')
+  if [[ -n $diff_lines ]]; then fail "$file differs from $export_list:"; echo "$diff_lines"
+  else ok "$file: the $# exports of the list"; fi
+}
+# The names of a version script's global: block.
+map_names() { awk '/global:/ {on = 1; next} /local:/ {on = 0} on {gsub(/[ \t;]/, ""); if ($0 != "") print}' "$1"; }
+
+read_exports VESK_SCALAR_EXPORTS 13
+same "$scalar_map" "$(map_names "$scalar_map")" "${exports[@]}"
+same "$symbols" "$(awk '/^ [A-Za-z_]/ {sub(/@.*/, ""); gsub(/ /, ""); print}' "$symbols")" "${exports[@]}"
+read_exports VESK_ARRAY_EXPORTS 11
+same "$array_map" "$(map_names "$array_map")" "${exports[@]}"
+if ((failures)); then echo "export lists: $failures differ"; exit 1; fi
+echo "export lists: all the same"
