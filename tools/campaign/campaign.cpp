@@ -365,8 +365,7 @@ int Campaign::replay() {
 int Campaign::run() {
   if (!opt_.replay.empty()) return replay();
   have_java_ = vesk_oracle::available(opt_.java, opt_.jar);
-  std::printf("library: %s
-", opt_.lib.c_str());
+  std::printf("library: %s\n", opt_.lib.c_str());
   std::printf("mode: %s, seed %" PRIu64 ", scale %g\n", opt_.long_mode ? "long" : "quick", opt_.seed, opt_.scale);
   for (size_t fi = 0; fi < std::size(kFunctions); ++fi) {
     const Function& f = kFunctions[fi];
