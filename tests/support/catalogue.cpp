@@ -1,8 +1,6 @@
 #include "catalogue.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -22,11 +20,6 @@ bool pattern(const std::string& s, uint64_t* b) {
   }
   *b = v;
   return true;
-}
-
-[[noreturn]] void stop(const std::string& message) {
-  std::fprintf(stderr, "catalogue of hard inputs: %s\n", message.c_str());
-  std::exit(2);
 }
 
 }  // namespace
@@ -93,29 +86,10 @@ bool read(const std::string& path, Catalogue* out, std::string* error) {
   return true;
 }
 
-std::string directory() {
-  const char* env = std::getenv("VESK_CATALOGUE_DIR");
-  return env != nullptr && *env != '\0' ? env : VESK_CATALOGUE_DIR;
-}
-
 const std::vector<std::string>& files() {
   static const std::vector<std::string> names = {"special", "exp", "log", "pow", "sqrt", "sin",
                                                  "cos",     "atan", "floor", "mod"};
   return names;
-}
-
-Catalogue load(const std::string& name) {
-  Catalogue c;
-  std::string error;
-  if (!read(directory() + "/" + name + ".txt", &c, &error)) stop(error);
-  return c;
-}
-
-Group group(const std::string& name, const std::string& group_name) {
-  const Catalogue c = load(name);
-  const Group* g = c.find(group_name);
-  if (g == nullptr) stop(c.path + ": no group \"" + group_name + "\"");
-  return *g;
 }
 
 }  // namespace vesk_catalogue
