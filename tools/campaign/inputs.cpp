@@ -502,6 +502,7 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
   // The rest of the catalogue, after every drawn range.
   if (trig) {
     rs.push_back(fixed("nearest multiples of pi/2", listed("sin", "nearest multiples of pi/2", true)));
+    rs.push_back(fixed("the cosine rule", listed("sin", "the cosine rule", true)));
     Batch worst = listed("sin", "worst cases for accuracy");
     for (uint64_t x : listed("cos", "worst cases for accuracy").xs) worst.add(x);
     rs.push_back(fixed("worst cases for accuracy", std::move(worst)));
