@@ -27,6 +27,7 @@ escapes() {  # 0x and 16 hex digits -> printf escapes of its bytes, lowest first
   for ((i = 14; i >= 0; i -= 2)); do out+="\\x${h:i:2}"; done
 }
 for file in tests/catalogue/*.txt; do
+  [[ $file == */CMakeLists.txt ]] && continue
   while read -r x y _; do
     [[ $x == 0x* ]] || continue
     [[ $y == 0x* ]] || printf -v y '0x%016X' $((x ^ (1 << 63)))

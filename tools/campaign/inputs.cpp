@@ -6,7 +6,6 @@
 
 #include <bit>
 #include <cmath>
-#include <iterator>
 
 namespace vesk_campaign {
 
