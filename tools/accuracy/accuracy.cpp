@@ -142,11 +142,11 @@ constexpr const char kUsage[] =
     "\n"
     "The largest and mean error in ulps of every math export against MPFR, per\n"
     "domain (N inputs each, default 10000000, seed S, default 20261222), then\n"
-    "the error at each input of a catalogue of hard inputs (default: the worst\n"
-    "cases for accuracy of the source tree's tests/catalogue) and the largest\n"
-    "error found\n"
-    "per function.  The figures do not depend on the thread count (default: one\n"
-    "per processor).  --lib measures another build's libvesk.so.\n";
+    "the error at each input of a catalogue of hard inputs (a file or directory\n"
+    "of them; default: the worst cases for accuracy of the source tree's\n"
+    "tests/catalogue) and the largest error found per function.  The figures do\n"
+    "not depend on the thread count (default: one per processor).  --lib\n"
+    "measures another build's libvesk.so.\n";
 
 bool parse_unsigned(const char* s, uint64_t* out) {
   if (*s == '\0' || *s == '-') return false;
