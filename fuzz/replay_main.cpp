@@ -1,6 +1,8 @@
-// Replays the committed corpus and a seeded stream of random and special bit
-// patterns through the invariants, without libFuzzer: the fuzz target's
-// checks as an ordinary test in every build (the sanitizer builds included).
+// Replays the committed corpus, every entry of the catalogue of hard inputs
+// (tests/catalogue: a pair as x and y, a single x with -x) and a seeded
+// stream of random and special bit patterns through the invariants, without
+// libFuzzer: the fuzz target's checks as an ordinary test in every build (the
+// sanitizer builds included).
 // Usage: vesk_fuzz_replay CORPUS_DIR [RANDOM_COUNT]
 #include <dirent.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
 #include "invariants.h"
 
 int main(int argc, char** argv) {
@@ -32,6 +35,14 @@ int main(int argc, char** argv) {
     }
     closedir(d);
   }
+  size_t entries = 0;
+  for (const std::string& name : vesk_catalogue::files())
+    for (const auto& g : vesk_catalogue::load(name).groups)
+      for (const auto& e : g.entries) {
+        const uint64_t w[2] = {e.x, e.arguments == 2 ? e.y : e.x ^ 0x8000000000000000};
+        vesk_check_invariants(reinterpret_cast<const uint8_t*>(w), sizeof w);
+        ++entries;
+      }
   const unsigned long count = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 200000;
   std::mt19937_64 rng(20261222);
   // Patterns with the exponent field biased towards the special ones.
@@ -44,6 +55,6 @@ int main(int argc, char** argv) {
     }
     vesk_check_invariants(reinterpret_cast<const uint8_t*>(w), sizeof w);
   }
-  std::printf("invariants hold: %zu corpus files, %lu random inputs\n", files, count);
-  return files > 0 ? 0 : 1;
+  std::printf("invariants hold: %zu corpus files, %zu catalogue entries, %lu random inputs\n", files, entries, count);
+  return files > 0 && entries > 0 ? 0 : 1;
 }

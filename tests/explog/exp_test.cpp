@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "catalogue.h"
 #include "expect_bits.h"
 #include "oracle.h"
 #include "strict_compare.h"
@@ -56,8 +57,8 @@ TEST(Exp, EveryNanGivesTheDefaultNan) {
 
 // Inputs: uniform patterns, uniform values in the finite-result range, every
 // binade from 2^-30 to 2^10, and runs of consecutive doubles on both sides of
-// each threshold (2^-28, ln2/2, 1.5 ln2, 709.78, o_threshold, u_threshold, and
-// the k = -1021 boundary).
+// each threshold of the catalogue (2^-28, ln2/2, 1.5 ln2, 709.78, o_threshold,
+// u_threshold, the subnormal results' k).
 std::vector<uint64_t> exp_inputs(uint64_t seed) {
   std::mt19937_64 rng(seed);
   std::vector<uint64_t> xs;
@@ -72,9 +73,7 @@ std::vector<uint64_t> exp_inputs(uint64_t seed) {
       const uint64_t frac = rng() & 0x000FFFFFFFFFFFFF;
       xs.push_back((static_cast<uint64_t>(e + 1023) << 52) | frac | ((rng() & 1) << 63));
     }
-  const uint64_t thresholds[] = {0x3E30000000000000, 0x3FD62E4300000000, 0x3FF0A2B200000000,
-                                 0x40862E4200000000, 0x40862E42FEFA39EF, 0xC0874910D52D3051,
-                                 0xC086232BDD7ABCD2, 0xC086240000000000};
+  const std::vector<uint64_t> thresholds = vesk_catalogue::group("exp", "thresholds").xs();
   for (uint64_t t : thresholds)
     for (uint64_t s : {0ull, 0x8000000000000000ull})
       for (int d = -2000; d <= 2000; ++d) xs.push_back(((t & 0x7FFFFFFFFFFFFFFF) + d) | s);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
 #include "expect_bits.h"
 #include "vesk.h"
 #include "vesk_exports.h"
@@ -745,29 +746,30 @@ TEST(ToolUlp, UsageErrorsGiveStatusTwo) {
   EXPECT_EQ(0, run("ulp --help").status);
 }
 
-// Each line of the catalogue of hard inputs states the error it has; the
-// figure (rounded up to three decimals) must be what is measured.
+// Each worst case of the catalogue of hard inputs states the error it has;
+// the figure (rounded up to three decimals) must be what is measured.  The
+// whole catalogue is measured, every file by its function.
 TEST(ToolUlp, TheCatalogueStatesItsErrors) {
-  const std::string path = VESK_WORST_CASES;
-  const Outcome r = run("ulp --cases " + path);
+  const std::string dir = vesk_catalogue::directory();
+  const Outcome r = run("ulp --cases " + dir);
   ASSERT_EQ(0, r.status) << r.err;
-  std::ifstream in(path);
   int checked = 0;
-  int number = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++number;
-    if (line.empty() || line[0] == '#') continue;
-    const size_t hash = line.find("# ");
-    ASSERT_NE(std::string::npos, hash) << line;
-    const double stated = std::strtod(line.c_str() + hash + 2, nullptr);
-    const std::string tag = path + ":" + std::to_string(number) + ": ";
-    const size_t at = r.out.find(tag);
-    ASSERT_NE(std::string::npos, at) << tag << "\n" << r.out;
-    const size_t space = r.out.find(' ', at + tag.size());
-    const double measured = std::strtod(r.out.c_str() + space + 1, nullptr);
-    EXPECT_LE(measured, stated) << line;
-    EXPECT_GT(measured, stated - 0.001) << line;
-    ++checked;
+  for (const std::string& name : vesk_catalogue::files()) {
+    const vesk_catalogue::Catalogue c = vesk_catalogue::load(name);
+    const vesk_catalogue::Group* worst = c.find("worst cases for accuracy");
+    if (worst == nullptr) continue;
+    for (const auto& e : worst->entries) {
+      const std::string tag = c.path + ":" + std::to_string(e.line) + ": ";
+      const double stated = std::strtod(e.comment.c_str(), nullptr);
+      ASSERT_GT(stated, 0.0) << tag << e.comment;
+      const size_t at = r.out.find(tag);
+      ASSERT_NE(std::string::npos, at) << tag << "\n" << r.out;
+      const size_t space = r.out.find(' ', at + tag.size());
+      const double measured = std::strtod(r.out.c_str() + space + 1, nullptr);
+      EXPECT_LE(measured, stated) << tag << e.comment;
+      EXPECT_GT(measured, stated - 0.001) << tag << e.comment;
+      ++checked;
+    }
   }
   EXPECT_GT(checked, 0);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "catalogue.h"
 #include "half_pi_multiples.h"
 
 namespace vesk_test {
@@ -41,28 +42,9 @@ std::vector<uint64_t> trig_inputs(uint64_t seed) {
       xs.push_back((static_cast<uint64_t>(e + 1023) << 52) | (rng() & 0x000FFFFFFFFFFFFF) | (rng() & kSign));
 
   // consecutive doubles on both sides of every threshold
-  const uint64_t thresholds[] = {
-      0x3E40000000000000,  // 2^-27, kernel shortcut
-      0x3FD3333300000000,  // end of the first cosine range
-      0x3FE9000000000000,  // 0.78125
-      0x3FE921FC00000000,  // B
-      0x3FF921FB00000000, 0x3FF921FC00000000,  // the high word of pi/2
-      0x4002D97C00000000,  // just below 3pi/4, small to medium
-      0x4004000000000000,  // medium n = 1 -> 2
-      0x404921FB00000000,  // 32 pi/2 high word: table no longer read
-      0x413921FC00000000,  // 1647100, medium to huge
-      0x4150000000000000,  // 2^22, e0 = -1 -> 0
-      0x4170000000000000,  // 2^24
-      0x4350000000000000,  // 2^54
-      0x4410000000000000,  // 2^66
-      0x4480F0CF064DD592,  // 1e22
-      0x7FEFFFFFFFFFFFFF,  // largest finite (only below)
-      0x3E20000000000000,  // atan: 2^-29
-      0x3FDC000000000000,  // 0.4375
-      0x3FE6000000000000,  // 0.6875
-      0x3FF3000000000000,  // 1.1875
-      0x4003800000000000,  // 2.4375
-  };
+  // (those of the catalogue: the reductions, the kernels and atan)
+  std::vector<uint64_t> thresholds = vesk_catalogue::group("sin", "thresholds").xs();
+  for (uint64_t t : vesk_catalogue::group("atan", "thresholds").xs()) thresholds.push_back(t);
   for (uint64_t t : thresholds)
     for (int d = -2500; d < 2500; ++d) {
       const uint64_t x = t + static_cast<uint64_t>(static_cast<int64_t>(d));

@@ -23,12 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "catalogue.h"
 #include "ulp.h"
 #include "vesk_exports.h"
-
-#ifndef VESK_WORST_CASES
-#define VESK_WORST_CASES ""
-#endif
 
 namespace {
 
@@ -136,10 +133,11 @@ constexpr const char kUsage[] =
     "\n"
     "The largest and mean error in ulps of every math export against MPFR, per\n"
     "domain (N inputs each, default 10000000, seed S, default 20261222), then\n"
-    "the error at each input of the catalogue of hard inputs (default: the\n"
-    "source tree's tools/accuracy/worst_cases.txt) and the largest error found\n"
-    "per function.  The figures do not depend on the thread count (default: one\n"
-    "per processor).  --lib measures another build's libvesk.so.\n";
+    "the error at each input of a catalogue of hard inputs (a file or directory\n"
+    "of them; default: the worst cases for accuracy of the source tree's\n"
+    "tests/catalogue) and the largest error found per function.  The figures do\n"
+    "not depend on the thread count (default: one per processor).  --lib\n"
+    "measures another build's libvesk.so.\n";
 
 bool parse_unsigned(const char* s, uint64_t* out) {
   if (*s == '\0' || *s == '-') return false;
@@ -157,7 +155,7 @@ int main(int argc, char** argv) {
   uint64_t count = 10000000, seed = 20261222;
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::string lib = vesk_verify::default_library_path();
-  std::string cases = VESK_WORST_CASES;
+  std::string cases = vesk_catalogue::directory(), group = "worst cases for accuracy";
   std::vector<std::string> only;
   enum { kNoCases = 256 };
   static const option kLong[] = {
@@ -194,7 +192,10 @@ int main(int argc, char** argv) {
           list.erase(0, comma + 1);
         }
         break;
-      case 'c': cases = optarg; break;
+      case 'c':
+        cases = optarg;
+        group.clear();
+        break;
       case kNoCases: cases.clear(); break;
       case 'h': std::fputs(kUsage, stdout); return 0;
       case ':': return usage_error(std::string(argv[optind - 1]) + " needs a value");
@@ -212,7 +213,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<vesk_accuracy::Case> catalogue;
-  if (!cases.empty() && !vesk_accuracy::read_cases(cases, &catalogue, &err)) {
+  if (!cases.empty() && !vesk_accuracy::read_cases(cases, group, &catalogue, &err)) {
     std::fprintf(stderr, "vesk_accuracy: %s\n", err.c_str());
     return 2;
   }
@@ -250,8 +251,8 @@ int main(int argc, char** argv) {
   }
 
   if (!catalogue.empty()) {
-    std::printf("\nhard inputs of %s:\n\n| function | input | result | correctly rounded | ulp | note |\n|---|---|---|---|---|---|\n",
-                cases.c_str());
+    std::printf("\nhard inputs of %s%s:\n\n| function | input | result | correctly rounded | ulp | note |\n|---|---|---|---|---|---|\n",
+                cases.c_str(), group.empty() ? "" : (" (" + group + ")").c_str());
     for (const auto& c : catalogue) {
       if (!chosen(c.fn)) continue;
       vesk_accuracy::Point p;

@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "bits.h"
+#include "catalogue.h"
 
 namespace vesk_accuracy {
 namespace {
@@ -211,46 +213,46 @@ Report run(const Exports& e, const Request& request) {
   return all;
 }
 
-bool read_cases(const std::string& path, std::vector<Case>* cases, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
+namespace {
+
+// The function a catalogue file is named after ("exp" for .../exp.txt).
+std::string function_of(const std::string& path) {
+  std::string stem = path.substr(path.find_last_of('/') + 1);
+  const size_t dot = stem.rfind(".txt");
+  if (dot != std::string::npos && dot + 4 == stem.size()) stem.erase(dot);
+  return stem;
+}
+
+bool read_file(const std::string& path, const std::string& group, std::vector<Case>* cases, std::string* error) {
+  const std::string fn = function_of(path);
+  const int want = arity(fn);
+  if (want < 1) {
+    *error = path + ": not a function's catalogue (its name must be one of exp log pow sqrt sin cos atan abs floor mod)";
+    return false;
+  }
+  vesk_catalogue::Catalogue c;
+  if (!vesk_catalogue::read(path, &c, error)) return false;
+  for (const auto& g : c.groups) {
+    if (!group.empty() && g.name != group) continue;
+    for (const auto& e : g.entries) {
+      if (e.arguments != want) continue;  // a threshold of one argument of pow
+      cases->push_back({fn, e.x, e.y, e.comment, path, e.line});
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_cases(const std::string& path, const std::string& group, std::vector<Case>* cases, std::string* error) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
     *error = path + ": " + std::strerror(errno);
     return false;
   }
-  int number = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++number;
-    Case c;
-    c.line = number;
-    const size_t hash = line.find('#');
-    if (hash != std::string::npos) {
-      c.comment = line.substr(hash + 1);
-      c.comment.erase(0, c.comment.find_first_not_of(' '));
-      line.erase(hash);
-    }
-    char fn[16], xs[24], ys[24], extra[2];
-    const int got = std::sscanf(line.c_str(), "%15s %23s %23s %1s", fn, xs, ys, extra);
-    if (got <= 0) continue;  // blank or comment only
-    auto pattern = [](const char* s, uint64_t* b) {
-      char* end = nullptr;
-      if (std::strlen(s) != 18 || s[0] != '0' || (s[1] | 0x20) != 'x') return false;
-      *b = std::strtoull(s + 2, &end, 16);
-      return *end == '\0';
-    };
-    c.fn = fn;
-    const int want = arity(c.fn);
-    const bool ok = want >= 1 && got == want + 1 && pattern(xs, &c.x) && (want == 1 || pattern(ys, &c.y));
-    if (!ok) {
-      *error = path + ":" + std::to_string(number) +
-               ": expected \"FUNCTION X [Y]  # comment\" with X and Y as 0x and 16 hex digits";
-      return false;
-    }
-    cases->push_back(c);
-  }
-  if (in.bad()) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!S_ISDIR(st.st_mode)) return read_file(path, group, cases, error);
+  for (const std::string& name : vesk_catalogue::files())
+    if (arity(name) >= 1 && !read_file(path + "/" + name + ".txt", group, cases, error)) return false;
   return true;
 }
 

@@ -67,17 +67,23 @@ Report run(const vesk_verify::Exports& e, const Request& request);
 bool measure(const vesk_verify::Exports& e, const std::string& fn, double x, double y, Point* p,
              bool* snapped = nullptr);
 
-// One line of the catalogue of hard inputs: "FUNCTION X [Y]  # comment",
-// the arguments as 16-hex-digit bit patterns.
+// One input of the catalogue of hard inputs (tests/catalogue/FUNCTION.txt)
+// to measure: the function its file is named after, the arguments' bit
+// patterns, the entry's comment, and where it is.
 struct Case {
   std::string fn;
   uint64_t x = 0, y = 0;
   std::string comment;
+  std::string file;
   int line = 0;
 };
 
-// Reads a catalogue; false with *error naming the file, line and fault.
-bool read_cases(const std::string& path, std::vector<Case>* cases, std::string* error);
+// The inputs of a catalogue file, or of every function's file when `path` is
+// the catalogue's directory; only those of the group `group` unless it is
+// empty.  Entries of one argument in a two-argument function's file (pow's
+// thresholds of x or y alone) are not inputs.  False with *error naming the
+// file, line and fault.
+bool read_cases(const std::string& path, const std::string& group, std::vector<Case>* cases, std::string* error);
 
 // "MPFR 4.2.0"
 std::string oracle_version();

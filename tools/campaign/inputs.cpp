@@ -2,9 +2,10 @@
 
 #include <mpfr.h>
 
+#include "catalogue.h"
+
 #include <bit>
 #include <cmath>
-#include <iterator>
 
 #include "bits.h"
 
@@ -21,26 +22,34 @@ constexpr uint64_t kMag = 0x7FFFFFFFFFFFFFFF;
 using vesk_test::bits;
 using vesk_test::val;
 
-// Every special class, both signs: zeros, subnormals, the normal extremes,
-// infinities, quiet and signalling NaNs with payloads, and a few plain values.
+// Every special class of the catalogue (special.txt), both signs: zeros,
+// subnormals, the normal extremes, infinities, quiet and signalling NaNs with
+// payloads, and a few plain values.
 std::vector<uint64_t> specials() {
-  const uint64_t mags[] = {
-      0x0000000000000000, 0x0000000000000001, 0x0000000000000002, 0x0000000000000003,
-      0x00000000FFFFFFFF, 0x0008000000000000, 0x000FFFFFFFFFFFFF, 0x0010000000000000,
-      0x0010000000000001, 0x3CB0000000000000, 0x3FE0000000000000, 0x3FEFFFFFFFFFFFFF,
-      0x3FF0000000000000, 0x3FF0000000000001, 0x3FF8000000000000, 0x4000000000000000,
-      0x4008000000000000, 0x4005BF0A8B145769, 0x400921FB54442D18, 0x3FF921FB54442D18,
-      0x3FB999999999999A, 0x3FD3333333333333, 0x4024000000000000, 0x4330000000000000,
-      0x4340000000000000, 0x7FE0000000000000, 0x7FEFFFFFFFFFFFFF, 0x7FF0000000000000,
-      0x7FF8000000000000, 0x7FF8000000000123, 0x7FFC000000000001, 0x7FFFFFFFFFFFFFFF,
-      0x7FF0000000000001, 0x7FF4000000000000, 0x7FF7FFFFFFFFFFFF, 0x7FF0000100000000,
-      0x7FF0000080000000};
   std::vector<uint64_t> v;
-  for (uint64_t m : mags) {
+  for (uint64_t m : vesk_catalogue::group("special", "special values").xs()) {
     v.push_back(m);
     v.push_back(m | kSign);
   }
   return v;
+}
+
+// A group of the catalogue's file `file`: its x, or its pairs.
+Batch listed(const std::string& file, const std::string& name, bool both_signs = false) {
+  Batch b;
+  for (const auto& e : vesk_catalogue::group(file, name).entries) {
+    if (e.arguments == 2) {
+      b.add(e.x, e.y);
+      continue;
+    }
+    b.add(e.x);
+    if (both_signs) b.add(e.x ^ kSign);
+  }
+  return b;
+}
+
+std::vector<uint64_t> thresholds(const std::string& file, const std::string& name = "thresholds") {
+  return vesk_catalogue::group(file, name).xs();
 }
 
 // A value with a random fraction in the binade of biased exponent e.
@@ -138,96 +147,6 @@ std::vector<uint64_t> near_half_pi_multiples(int kmax) {
   }
   mpfr_clears(two_over_pi, a, t, one, static_cast<mpfr_ptr>(nullptr));
   return out;
-}
-
-// Inputs on which a single step of the evaluation decides the last bit, so
-// that the smallest faults show on them: a dropped stage of the reduction, the
-// last bit of one coefficient.  Seeded inputs meet such a case about once in
-// 10^6 to 10^8, too seldom for the quick run.
-//
-// The doubles nearest n pi/2 (or one ulp from it), 41609 <= n <= 2^20, whose
-// sine or cosine changes when the medium reduction stops after its second
-// stage: every n from 2 to 2^20 was tried, with MPFR for n pi/2.  (Below
-// 2^20 the quick run's own near multiples stop at n = 20000.)
-constexpr uint64_t kReductionThirdStage[] = {
-    0x40EFE9E875A67A0B, 0x40F65A1DD290660F, 0x40F6D9BE62D85044, 0x40FFE9E875A67A0B,
-    0x4100DEC1DA5FA53F, 0x410193E3C2B5F498, 0x41041FDE4B8AF12E, 0x41049DECBC1D9720,
-    0x4105E4F1E5570A37, 0x41065A1DD290660F, 0x4106D9BE62D85044, 0x410B16EB242B3DF5,
-    0x410BF9B3C6059D24, 0x410D883191F6B21B, 0x410DF4DF83C414EA, 0x410FE9E875A67A0B,
-    0x41103312F8C7C488, 0x4110DEC1DA5FA53F, 0x411106FBFE65C55D, 0x411193E3C2B5F498,
-    0x4112CC0F9831DE68, 0x41139C6FD67805A7, 0x4113AE996517EAEC, 0x41141FDE4B8AF12E,
-    0x41149DECBC1D9720, 0x4115E4F1E5570A37, 0x41165A1DD290660F, 0x4116D9BE62D85044,
-    0x411738C098B01CFD, 0x41181B4A65962983, 0x4118CF57D81FD9ED, 0x4118E092A3EC1EAA,
-    0x41193C05C9ED3CBC, 0x4119CCEDB6FF15D0, 0x411AACF6A15C3D8A, 0x411B16EB242B3DF5,
-    0x411B5B6B82F02AC7, 0x411BF9B3C6059D24, 0x411D883191F6B21B, 0x411DF4DF83C414EA,
-    0x411F03B676EE6A9B, 0x411FE9E875A67A0B, 0x41203312F8C7C488, 0x4120DEC1DA5FA53F,
-    0x412106FBFE65C55D, 0x412193E3C2B5F498, 0x41223D98D86BD573, 0x4122CC0F9831DE68,
-    0x41232DCE6147780D, 0x41239C6FD67805A7, 0x4123AE996517EAEC, 0x41241FDE4B8AF12E,
-    0x412421EAF0E9703D, 0x41249DECBC1D9720, 0x4124FB46D48435DB, 0x4125E4F1E5570A37,
-    0x41261D9458908D58, 0x41265A1DD290660F, 0x4126A86C5342D2FA, 0x4126D9BE62D85044,
-    0x412738C098B01CFD, 0x4127C65526A02F8C, 0x41280168C72582CD, 0x41281B4A65962983,
-    0x4128B690F7FAA737, 0x4128CF57D81FD9ED, 0x4128E092A3EC1EAA, 0x41293C05C9ED3CBC,
-    0x4129CCEDB6FF15D0, 0x412A5268D1708066, 0x412A6D03CA7EB492, 0x412A9ADCC7F96CF0,
-    0x412AACF6A15C3D8A, 0x412ABD6B818D4AAE, 0x412B16EB242B3DF5, 0x412B200FA0B84542,
-    0x412B5B6B82F02AC7, 0x412B61D6907ECFB0, 0x412BF9B3C6059D24, 0x412C480246B80A0F,
-    0x412D883191F6B21B, 0x412DF4DF83C414EA, 0x412DF72AFE16E6A4, 0x412E686FE489ECE6,
-    0x412E6FC0482DF2BD, 0x412E83D3ED72C333, 0x412ED9B4CAFCF327, 0x412F03B676EE6A9B,
-    0x412FE9E875A67A0B, 0x41302F565B598D25, 0x41303312F8C7C488, 0x41304F6432648619,
-    0x4130DEC1DA5FA53F, 0x413106FBFE65C55D, 0x413169F35E214714, 0x413193E3C2B5F498,
-    0x4131D6590E3C179F, 0x41323D98D86BD573, 0x4132CC0F9831DE68, 0x4132ED045771ED8D,
-    0x41332DCE6147780D, 0x41339C6FD67805A7, 0x4133AE996517EAEC, 0x4133C39A3B10A6A5,
-    0x41341FDE4B8AF12E, 0x413421EAF0E9703D, 0x41344BDB557E1DC1, 0x41349DECBC1D9720,
-    0x4134B695C3E855C5, 0x4134FB46D48435DB, 0x41353A1D5AF69590, 0x413548BAFDFF36B6,
-    0x4135E4F1E5570A37, 0x4135F2A257ABC019, 0x4135F3264A133A7F, 0x41361D9458908D58,
-    0x41362B44CAE5433B, 0x41365A1DD290660F, 0x4136A031E32A4C68, 0x4136A86C5342D2FA,
-    0x4136AA3BB5CCB4A3, 0x4136CC822DAE001D, 0x4136D9BE62D85044, 0x41370DCE97CB4FBF,
-    0x41372DC34CDAF46E, 0x413738C098B01CFD, 0x413739301F7B62EC, 0x413775EF01B14EB4,
-    0x41378663E1E25BD8, 0x4137C65526A02F8C, 0x41380168C72582CD, 0x41381B4A65962983,
-    0x413868604FA2AE5D, 0x4138B690F7FAA737, 0x4138CF57D81FD9ED, 0x4138E092A3EC1EAA,
-};
-
-// Inputs whose result changes with the last bit of one coefficient: exp's P2,
-// log's Lg5, the log2 series' L2 (the first ten pairs) and the exp2 core's P2
-// (the last ten), atan's A5.  Found by comparing the library with a build
-// that has that one bit flipped, over seeded inputs: 4 10^8 for exp on
-// [-745, 710] and for pow with x in [0.1, 10] and y in [-50, 50], 10^9 for log
-// on [0.5, 2] (the one input found) and for atan on [-3, 3].
-constexpr uint64_t kExpLastBit[] = {
-    0x4035B4782FB6DA00, 0xC080525A2CC386BC, 0x4073B0B07EC70FC5, 0x404B93C811BD2850,
-    0xC052C9D95718BDD8, 0x4074215401F8D898, 0xC0559372384A7C88, 0x408522414891929F,
-    0xC084CDCB929701EC, 0x40692AED40DB1140,
-};
-
-constexpr uint64_t kLogLastBit[] = {
-    0x3FF68A33CF5CB7E3,
-};
-
-constexpr uint64_t kAtanLastBit[] = {
-    0xC00412B246F0BCC4, 0x3FDBDC724D6CC7A2, 0x4004529DE7DA74E0, 0x3FD9C9A53A308490,
-    0x40042B93898A3307, 0xBFDA662DFB7032DD, 0xBFDA5FF93888C2B6, 0x3FD92368922806C2,
-    0x3FD8F51DEC12CB91, 0x3FDB8ED39EA0F055,
-};
-
-constexpr uint64_t kPowLastBit[][2] = {
-    {0x4023EA8CB7FA1CC6, 0x4045771080312226}, {0x40237ECE91D61651, 0x4043BF229AF121F4},
-    {0x4023C48CF177B49B, 0xC048B3C632FC6CBF}, {0x400321EA26CC69AE, 0xC04051E358956F0A},
-    {0x4023FEC56AB711EB, 0xC0487E084042AC56}, {0x40138366C0B6868F, 0x40475947681FA56C},
-    {0x4023A9A3DA4B34BF, 0x403E4DEC34314F40}, {0x4002FB9DAD0EDB62, 0xC045FE8577902A9C},
-    {0x40021A944C56C8D6, 0x403ADBEA60CFBCB0}, {0x4013D4518907BA4D, 0xC047BCAE7A5AFA09},
-    {0x4009DD3C7BB3A0FC, 0xC0448D01D232C248}, {0x40110A0CD44925EB, 0x40105C3B2AA054E0},
-    {0x400BC3884B722C2C, 0x3FEA00819A4E0440}, {0x4004EA8B8B2B7391, 0xC041D6E923C227DE},
-    {0x3FD3923613450856, 0x402B75B39FB5EF2C}, {0x3FD55149F670CB75, 0x4042B580651AD428},
-    {0x401FF5FCA4128B24, 0x402057257D226E4C}, {0x40106C5C67138925, 0xC035DD4EF75712C4},
-    {0x402132C1833130AD, 0xC02A21852939B26C}, {0x401E5DA6722EBF71, 0xC0407D7325005A43},
-};
-
-Batch of_list(const uint64_t* xs, size_t n, bool both_signs) {
-  Batch b;
-  for (size_t i = 0; i < n; ++i) {
-    b.add(xs[i]);
-    if (both_signs) b.add(xs[i] ^ kSign);
-  }
-  return b;
 }
 
 Range fixed(std::string name, Batch b) {
@@ -403,18 +322,9 @@ std::vector<Range> pow_ranges(bool long_mode) {
       b.add(x, y);
     }
   }));
-  // Thresholds on y (2^31, 2^64, 2^53, the fast paths) with random bases, and
-  // on x (the interval edges of the logarithm, the near-1 window) with random
-  // exponents.
-  const std::vector<uint64_t> ty = {0x41E0000000000000, 0x41E0000100000000, 0x43F0000000000000,
-                                    0x43F0000100000000, 0x4340000000000000, 0x4330000000000000,
-                                    0x4140000000000000, 0x4130000000000000,
-                                    0x3FF0000000000000, 0x3FE0000000000000, 0x4000000000000000};
-  const std::vector<uint64_t> tx = {0x3FEFFFFF00000000, 0x3FF0000000000000, 0x3FF0000100000000,
-                                    0x3FF3988E00000000, 0x3FF3988F00000000, 0x3FFBB67900000000,
-                                    0x3FFBB67A00000000, 0x0010000000000000};
+  // The thresholds of y with random bases, and of x with random exponents.
   const int64_t k = long_mode ? 20000 : 300;
-  Batch dy = dense(ty, k), dx = dense(tx, k);
+  Batch dy = dense(thresholds("pow", "exponent thresholds"), k), dx = dense(thresholds("pow", "base thresholds"), k);
   rs.push_back(drawn("exponent thresholds", dy.size(), [dy](Rng& r, size_t n, Batch& b) {
     for (size_t i = 0; i < n; ++i) {
       const uint64_t y = dy.xs[r() % dy.size()];
@@ -428,9 +338,8 @@ std::vector<Range> pow_ranges(bool long_mode) {
     }
   }));
   // (after the drawn ranges, whose seeds depend on their place)
-  Batch last_bit;
-  for (const auto& xy : kPowLastBit) last_bit.add(xy[0], xy[1]);
-  rs.push_back(fixed("last bit on one step", std::move(last_bit)));
+  rs.push_back(fixed("last bit on one step", listed("pow", "last bit on one step")));
+  rs.push_back(fixed("worst cases for accuracy", listed("pow", "worst cases for accuracy")));
   return rs;
 }
 
@@ -488,6 +397,7 @@ std::vector<Range> mod_ranges(bool long_mode) {
       b.add(any_binade(r, 0, 3), y);
     }
   }));
+  rs.push_back(fixed("worst cases for accuracy", listed("mod", "worst cases for accuracy")));
   return rs;
 }
 
@@ -514,24 +424,13 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
   const int64_t k = long_mode ? 200000 : 2000;
   common_one_arg(rs, scale);
   if (fn == "exp") {
-    rs.push_back(fixed("thresholds",
-                       dense({0x3E30000000000000, 0x3FD62E4300000000, 0x3FF0A2B200000000, 0x40862E4200000000,
-                              0x40862E42FEFA39EF, 0xC0874910D52D3051, 0xC086232BDD7ABCD2, 0xC086240000000000,
-                              0xC08625AA9A2F5E8A, 0xC086200000000000},
-                             k)));
+    rs.push_back(fixed("thresholds", dense(thresholds("exp"), k)));
     rs.push_back(drawn("finite results", 30000 * scale, uniform_in(-746.0, 710.0)));
     rs.push_back(drawn("subnormal results", 30000 * scale, uniform_in(-745.2, -708.3)));
     rs.push_back(drawn("near overflow", 10000 * scale, uniform_in(709.0, 709.8)));
     rs.push_back(drawn("small arguments", 10000 * scale, binades(1023 - 40, 1023)));
   } else if (fn == "log") {
-    // The significand tests (near 1, the sqrt(2) split, the hfsq window)
-    // look at the top fraction bits only, so they recur in every binade.
-    std::vector<uint64_t> t = {0x0010000000000000, 0x7FEFFFFFFFFFFFFF};
-    for (uint64_t e : {0x001ull, 0x3FEull, 0x3FFull, 0x400ull, 0x433ull, 0x7FEull})
-      for (uint64_t m : {0x0000000000000ull, 0x0000300000000ull, 0xFFFFE00000000ull, 0x6A09C00000000ull,
-                         0x6147A00000000ull, 0x6B85100000000ull, 0x6B85200000000ull})
-        t.push_back((e << 52) | m);
-    rs.push_back(fixed("thresholds", dense(t, long_mode ? k / 4 : k / 2)));
+    rs.push_back(fixed("thresholds", dense(thresholds("log"), long_mode ? k / 4 : k / 2)));
     rs.push_back(drawn("positive, every binade", 40000 * scale, [](Rng& r, size_t n, Batch& b) {
       for (size_t i = 0; i < n; ++i) b.add(any_binade(r, 0, 2046) & kMag);
     }));
@@ -548,13 +447,7 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
       }
     }));
   } else if (fn == "sin" || fn == "cos" || fn == "sincos") {
-    std::vector<uint64_t> t = {0x3E40000000000000, 0x3FD3333300000000, 0x3FE9000000000000,
-                               0x3FE9000100000000, 0x3FE921FC00000000, 0x4002D97C00000000,
-                               0x413921FC00000000, 0x7FEFFFFFFFFFFFFF};
-    for (uint64_t h : {0x3FF921FBull, 0x400921FBull, 0x4012D97Cull, 0x401921FBull, 0x401F6A7Aull,
-                       0x4022D97Cull, 0x4025FDBBull, 0x402921FBull, 0x40378FDBull, 0x404858EBull})
-      t.push_back(h << 32);
-    rs.push_back(fixed("thresholds", dense(t, long_mode ? 50000 : 600)));
+    rs.push_back(fixed("thresholds", dense(thresholds("sin"), long_mode ? 50000 : 600)));
     Batch h;
     for (uint64_t x : near_half_pi_multiples(long_mode ? 2000000 : 20000)) h.add(x);
     rs.push_back(fixed("near multiples of pi/2", std::move(h)));
@@ -578,16 +471,11 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
       }
     }));
   } else if (fn == "atan") {
-    rs.push_back(fixed("thresholds", dense({0x3E20000000000000, 0x3FDC000000000000, 0x3FE6000000000000,
-                                            0x3FF3000000000000, 0x4003800000000000, 0x4410000000000000,
-                                            0x3FE0000000000000, 0x3FF0000000000000, 0x3FF8000000000000},
-                                           k)));
+    rs.push_back(fixed("thresholds", dense(thresholds("atan"), k)));
     rs.push_back(drawn("|x| < 3", 40000 * scale, uniform_in(-3.0, 3.0)));
     rs.push_back(drawn("2^-30 to 2^70", 40000 * scale, binades(1023 - 30, 1023 + 70)));
   } else if (fn == "floor") {
-    std::vector<uint64_t> t = {0x41DFFFFFFFC00000, 0x41E0000000000000, 0x41EFFFFFFFE00000, 0x3FE0000000000000};
-    for (int e = 0; e <= 53; ++e) t.push_back(static_cast<uint64_t>(1023 + e) << 52);
-    rs.push_back(fixed("thresholds", dense(t, long_mode ? 20000 : 300)));
+    rs.push_back(fixed("thresholds", dense(thresholds("floor"), long_mode ? 20000 : 300)));
     rs.push_back(drawn("halves and neighbours of integers", 40000 * scale, [](Rng& r, size_t n, Batch& b) {
       for (size_t i = 0; i < n; ++i) {
         const int e = static_cast<int>(r() % 56) - 53;
@@ -598,24 +486,29 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
     }));
     rs.push_back(drawn("2^-2 to 2^54", 40000 * scale, binades(1023 - 2, 1023 + 54)));
   } else if (fn == "sqrt") {
-    rs.push_back(fixed("thresholds", dense({0x0000000000000000, 0x0010000000000000, 0x3FF0000000000000,
-                                            0x4010000000000000, 0x7FEFFFFFFFFFFFFF},
-                                           k)));
+    rs.push_back(fixed("thresholds", dense(thresholds("sqrt"), k)));
   }
   // The hard cases found for the smallest faults, after the other ranges
   // (the seed of a drawn range depends on its place).
-  if (fn == "exp") rs.push_back(fixed("last bit on one step", of_list(kExpLastBit, std::size(kExpLastBit), false)));
-  if (fn == "log") rs.push_back(fixed("last bit on one step", of_list(kLogLastBit, std::size(kLogLastBit), false)));
-  if (fn == "atan")
-    rs.push_back(fixed("last bit on one step", of_list(kAtanLastBit, std::size(kAtanLastBit), false)));
-  if (fn == "sin" || fn == "cos" || fn == "sincos") {
-    rs.push_back(fixed("last bit on the third stage",
-                       of_list(kReductionThirdStage, std::size(kReductionThirdStage), true)));
+  const bool trig = fn == "sin" || fn == "cos" || fn == "sincos";
+  if (fn == "exp" || fn == "log" || fn == "atan") rs.push_back(fixed("last bit on one step", listed(fn, "last bit on one step")));
+  if (trig) {
+    rs.push_back(fixed("last bit on the third stage", listed("sin", "last bit on the third stage", true)));
     // The medium range ends on a high word (0x413921FB): every low word of
     // the high words around it, n = 2^20 - 1 .. 2^20 + 1.
     rs.push_back(drawn("around the 1647100 bound", 2000 * scale, [](Rng& r, size_t n, Batch& b) {
       for (size_t i = 0; i < n; ++i) b.add(bits(uniform(r, 1647098.5, 1647101.5)) | ((r() & 1) ? kSign : 0));
     }));
+  }
+  // The rest of the catalogue, after every drawn range.
+  if (trig) {
+    rs.push_back(fixed("nearest multiples of pi/2", listed("sin", "nearest multiples of pi/2", true)));
+    rs.push_back(fixed("the cosine rule", listed("sin", "the cosine rule", true)));
+    Batch worst = listed("sin", "worst cases for accuracy");
+    for (uint64_t x : listed("cos", "worst cases for accuracy").xs) worst.add(x);
+    rs.push_back(fixed("worst cases for accuracy", std::move(worst)));
+  } else if (fn == "exp" || fn == "log" || fn == "atan") {
+    rs.push_back(fixed("worst cases for accuracy", listed(fn, "worst cases for accuracy")));
   }
   if (long_mode && fn != "pow" && fn != "mod") rs.push_back(sweep());
   return rs;

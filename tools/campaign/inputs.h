@@ -21,9 +21,10 @@ struct Batch {
 
 using Rng = std::mt19937_64;
 
-// A named range: either a fixed list of inputs (thresholds, special values,
-// hard cases), or a generator drawing `count` seeded inputs, or the sweep of
-// every float32 value.
+// A named range: either a fixed list of inputs (from the catalogue of hard
+// inputs, tests/catalogue: special values, thresholds and their neighbours,
+// hard and worst cases), or a generator drawing `count` seeded inputs, or the
+// sweep of every float32 value.
 struct Range {
   std::string name;
   Batch fixed;

@@ -2,7 +2,10 @@
 // description: n and the two-part remainder (y0, y1) for every finite x.
 // The campaign needs it only where the library's cosine kernel deliberately
 // leaves the reference (a remainder with high word 0x3FE90000), to say what
-// the library must return there.
+// the library must return there.  Without it StrictMath would be the reference
+// there too: it flags the library's rule and passes a kernel that applies
+// fdlibm's high-word rule to reduced arguments (mutant
+// cosine-window-reduced-high-word, caught by nothing else in the campaign).
 #pragma once
 
 #include <cstdint>

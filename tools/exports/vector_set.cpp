@@ -3,6 +3,9 @@
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
+#include <set>
+
+#include "catalogue.h"
 
 #include "bits.h"
 
@@ -20,28 +23,45 @@ uint64_t splitmix(uint64_t& s) {
 using vesk_test::bits;
 using vesk_test::val;
 
-constexpr uint64_t kSpecial[] = {
-    0x0000000000000000, 0x0000000000000001, 0x000FFFFFFFFFFFFF, 0x0010000000000000, 0x3FE0000000000000,
-    0x3FE921FC00000000, 0x3FF0000000000000, 0x3FF0000000000001, 0x3FEFFFFFFFFFFFFF, 0x4000000000000000,
-    0x400921FB54442D18, 0x3FF921FB54442D18, 0x40862E42FEFA39EF, 0xC0874910D52D3051, 0x4330000000000000,
-    0x41DFFFFFFFC00000, 0x413921FC00000000, 0x4410000000000000, 0x7FEFFFFFFFFFFFFF, 0x7FF0000000000000,
-    0x7FF8000000000000, 0x7FF8000000000123, 0x7FF0000000000001, 0x7FF4000000000000, 0x3FB999999999999A,
-    0x3FD3333333333333, 0x4008000000000000, 0x3FE9000000000001, 0x7506AC5B262CA1FF, 0x4376345785D8A000};
+constexpr uint64_t kSign = 0x8000000000000000;
+
+// Every argument of the catalogue of hard inputs (x and y of the pairs
+// alike), with both signs, each once, in the catalogue's order.
+std::vector<uint64_t> catalogue_arguments() {
+  std::vector<uint64_t> v;
+  std::set<uint64_t> seen;
+  for (const std::string& name : vesk_catalogue::files())
+    for (const auto& g : vesk_catalogue::load(name).groups)
+      for (const auto& e : g.entries)
+        for (uint64_t a : {e.x, e.y}) {
+          for (uint64_t s : {a & ~kSign, a | kSign})
+            if (seen.insert(s).second) v.push_back(s);
+          if (e.arguments == 1) break;
+        }
+  return v;
+}
 
 }  // namespace
 
 VectorSet make_vector_set(size_t random_count, uint64_t seed) {
   VectorSet v;
-  for (uint64_t s : kSpecial) {
-    v.one.push_back(s);
-    v.one.push_back(s | 0x8000000000000000);
-  }
+  v.one = catalogue_arguments();
   uint64_t st = seed;
   for (uint64_t e = 0; e < 2048; ++e)
     for (int k = 0; k < 4; ++k) v.one.push_back((splitmix(st) & 0x800FFFFFFFFFFFFF) | (e << 52));
   for (size_t i = 0; i < random_count; ++i) v.one.push_back(splitmix(st));
-  for (size_t i = 0; i < std::size(kSpecial) * 2; ++i)
-    for (size_t j = 0; j < std::size(kSpecial) * 2; ++j) v.two.emplace_back(v.one[i], v.one[j]);
+  // every pair of special values, and the catalogue's pairs
+  std::vector<uint64_t> special;
+  for (uint64_t m : vesk_catalogue::group("special", "special values").xs()) {
+    special.push_back(m);
+    special.push_back(m | kSign);
+  }
+  for (uint64_t x : special)
+    for (uint64_t y : special) v.two.emplace_back(x, y);
+  for (const char* name : {"pow", "mod"})
+    for (const auto& g : vesk_catalogue::load(name).groups)
+      for (const auto& e : g.entries)
+        if (e.arguments == 2) v.two.emplace_back(e.x, e.y);
   for (size_t i = 0; i < v.one.size(); ++i) {
     const uint64_t x = v.one[i];
     v.two.emplace_back(x, v.one[splitmix(st) % v.one.size()]);

@@ -17,8 +17,10 @@ struct VectorSet {
   std::vector<std::pair<uint64_t, uint64_t>> two;     // pairs for Power and Mod
 };
 
-// Special values of every class (both signs), samples of every binade, and
-// `random_count` uniform bit patterns; pairs combine them likewise.
+// Every argument of the catalogue of hard inputs (tests/catalogue: special
+// values, thresholds, hard and worst cases) with both signs, samples of every
+// binade, and `random_count` uniform bit patterns; pairs: every two special
+// values, the catalogue's pairs, and three pairs per argument.
 VectorSet make_vector_set(size_t random_count, uint64_t seed);
 
 // The number of results evaluate_all writes.

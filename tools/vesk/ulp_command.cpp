@@ -3,7 +3,7 @@
 //   vesk ulp FUNCTION LO HI [N]            exp log sqrt sin cos atan abs floor
 //   vesk ulp FUNCTION XLO XHI YLO YHI [N]  pow mod
 //   vesk ulp pi
-//   vesk ulp --cases FILE                  each input of a catalogue
+//   vesk ulp --cases FILE|DIR              each input of the catalogue of hard inputs
 //
 // Prints the largest and the mean error and the worst inputs as hex floats
 // and bit patterns; exits 1 when the largest error is above --max-ulp.
@@ -50,7 +50,7 @@ constexpr const char kUlpUsage[] =
     "usage: vesk ulp FUNCTION LO HI [N] [OPTIONS]\n"
     "       vesk ulp pow|mod XLO XHI YLO YHI [N] [OPTIONS]\n"
     "       vesk ulp pi\n"
-    "       vesk ulp --cases FILE [--max-ulp E]\n"
+    "       vesk ulp --cases FILE|DIR [--max-ulp E]\n"
     "\n"
     "Measures the error of a vesk function against MPFR's correctly rounded\n"
     "values, in units in the last place of the exact value, on N inputs (default\n"
@@ -68,8 +68,9 @@ constexpr const char kUlpUsage[] =
     "      --bits          draw x over the binary64 values from LO to HI\n"
     "      --y-bits        the same for y\n"
     "      --integer-y     round each y to the nearest integer\n"
-    "      --cases=FILE    measure each input of a catalogue of lines\n"
-    "                      \"FUNCTION X [Y]  # comment\" (bit patterns)\n"
+    "      --cases=FILE    measure each input of a catalogue file FUNCTION.txt\n"
+    "                      (lines \"X [Y]  # comment\", bit patterns), or of every\n"
+    "                      function's file of a directory (tests/catalogue)\n"
     "  -h, --help          show this help\n"
     "\n"
     "A mod result that the snapping step makes zero is counted apart (its exact\n"
@@ -121,7 +122,7 @@ void print_point(const vesk_accuracy::Point& p, int arity) {
 int run_cases(const vesk_verify::Exports& e, const std::string& path, bool limited, double max_ulp) {
   std::vector<vesk_accuracy::Case> cases;
   std::string error;
-  if (!vesk_accuracy::read_cases(path, &cases, &error)) {
+  if (!vesk_accuracy::read_cases(path, "", &cases, &error)) {
     std::fprintf(stderr, "vesk ulp: %s\n", error.c_str());
     return 2;
   }
@@ -132,7 +133,7 @@ int run_cases(const vesk_verify::Exports& e, const std::string& path, bool limit
     bool snapped = false;
     const double x = std::bit_cast<double>(c.x), y = std::bit_cast<double>(c.y);
     const bool measured = vesk_accuracy::measure(e, c.fn, x, y, &p, &snapped);
-    std::printf("%s:%d: %s", path.c_str(), c.line, c.fn.c_str());
+    std::printf("%s:%d: %s", c.file.c_str(), c.line, c.fn.c_str());
     if (!measured) {
       std::printf(" %s: %s\n", shown(x).c_str(), snapped ? "snapped to zero" : "no finite exact value or result");
       continue;
