@@ -24,21 +24,6 @@ namespace vesk::lanes {
 // The helpers of the exp, log and power kernels.
 namespace explog_detail {
 
-// c = r - r^2 (P1 + r^2 (P2 + ... + r^2 P5)), as vesk::exp_c.
-template <class D> inline D exp_c(D r) {
-  const D z = r * r;
-  D q = z * splat<D>(P5);
-  q = splat<D>(P4) + q;
-  q = z * q;
-  q = splat<D>(P3) + q;
-  q = z * q;
-  q = splat<D>(P2) + q;
-  q = z * q;
-  q = splat<D>(P1) + q;
-  q = z * q;
-  return r - q;
-}
-
 // The magnitude of m with the sign bit of s, on the bits.
 template <class D> inline D copy_sign(D m, D s) {
   constexpr uint64_t sign_bit = 0x8000000000000000u;

@@ -16,18 +16,7 @@
 
 namespace vesk::lanes {
 
-namespace explog_detail::log_constants {
-inline constexpr double Lg1 = vesk::from_bits(0x3FE5555555555593);  // 6.666666666666735130e-01
-inline constexpr double Lg2 = vesk::from_bits(0x3FD999999997FA04);  // 3.999999999940941908e-01
-inline constexpr double Lg3 = vesk::from_bits(0x3FD2492494229359);  // 2.857142874366239149e-01
-inline constexpr double Lg4 = vesk::from_bits(0x3FCC71C51D8E78AF);  // 2.222219843214978396e-01
-inline constexpr double Lg5 = vesk::from_bits(0x3FC7466496CB03DE);  // 1.818357216161805012e-01
-inline constexpr double Lg6 = vesk::from_bits(0x3FC39A09D078C69F);  // 1.531383769920937332e-01
-inline constexpr double Lg7 = vesk::from_bits(0x3FC2F112DF3E5244);  // 1.479819860511658591e-01
-}  // namespace explog_detail::log_constants
-
 template <class D> [[gnu::always_inline]] inline unsigned log(D x, D* out) {
-  using namespace explog_detail::log_constants;
   using namespace explog_detail;
   using U = U_of<D>;
   // Positive, normal and finite: NaNs compare false.
