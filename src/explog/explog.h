@@ -48,9 +48,4 @@ struct Log2Parts {
   double t2;
 };
 
-// The magnitude m (an infinity or a zero) with the sign of s, built on the bits.
-constexpr double with_sign_of(double s, double m) {
-  return from_bits((to_bits(s) & 0x8000000000000000u) | to_bits(m));
-}
-
 }  // namespace vesk
