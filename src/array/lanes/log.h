@@ -48,17 +48,17 @@ template <class D> [[gnu::always_inline]] inline unsigned log(D x, D* out) {
   // (The fields are below 2^52: signed comparisons serve.)
   const I_of<D> m = as_signed<D>(frac);
   const I_of<D> in_hfsq_range = high_half_greater<D>(m, 0x61479) & high_half_less<D>(m, 0x6B852);
-  D y = blend_mask<D>(in_hfsq_range, with_hfsq, without);
+  D y = blend<D>(mask_of<D>(in_hfsq_range), with_hfsq, without);
 
   // |f| <= 2^-20 (((2 + m) & 0xFFFFF) <= 2): f - f^2/2 + f^3/3 with no division.
   const I_of<D> m2 = (m + opaque_splat<I_of<D>>(0x0000000200000000)) & opaque_splat<I_of<D>>(0x000FFFFF00000000);
   const I_of<D> near_one = plain & high_half_less<D>(m2, 3);
-  if (mask_bits<D>(near_one) != 0) [[unlikely]] {
+  if (mask_bits(mask_of<D>(near_one)) != 0) [[unlikely]] {
     const D Rn = (splat<D>(0.5) - (splat<D>(third) * f)) * (f * f);
-    y = blend_mask<D>(near_one, dk_hi - ((Rn - dk_lo) - f), y);
+    y = blend<D>(mask_of<D>(near_one), dk_hi - ((Rn - dk_lo) - f), y);
   }
   *out = y;
-  return mask_bits<D>(plain) ^ ((1u << lane_count<D>) - 1);
+  return mask_bits(mask_of<D>(plain)) ^ ((1u << lane_count<D>) - 1);
 }
 
 }  // namespace vesk::lanes
