@@ -4,10 +4,11 @@
 // included, bit for bit.  Below 2^52, x is truncated to an integer and
 // converted back (both exact: 32-bit up to 2^31 - 1, 64-bit above), and a
 // negative non-integer is corrected by one, so that 0 < x < 1 gives +0.0 and
-// -1 < x < 0 gives -1.0.  The results are those of the three-range rule
-// (truncation up to 2^31 - 1, masking of the fraction bits up to 2^52,
-// identity above) in every case; the correction subtracts a selected operand
-// rather than branching, so the sign of x costs no misprediction.
+// -1 < x < 0 gives -1.0.  Between 2^31 - 1 and 2^52 the 64-bit conversion
+// gives the bits that clearing the fraction bits of the low word (with a carry
+// for a negative non-integer) would give, without a shift or a mask.  The
+// correction subtracts a selected operand rather than branching, so the sign
+// of x costs no misprediction.
 //
 // Inline, so that its one caller, the export, evaluates it in place.  The
 // huge-argument reduction and the modulus reach the same results by exact

@@ -33,7 +33,7 @@ inline double scalar_ScaleByPow2(double x, int32_t n) {
   const uint32_t sign_and_fraction = static_cast<uint32_t>(hx) & 0x800FFFFFu;
   if (n > 2046 - k) return from_words((static_cast<uint32_t>(hx) & 0x80000000u) | 0x7FF00000u, 0);
   if (n <= -54 - k) return x * 0.0;  // below half the smallest subnormal
-  k += n;                            // now -53 <= k <= 2046
+  k += n;                            // -53 <= k <= 2046
   if (k > 0) return with_high_word(x, sign_and_fraction | (static_cast<uint32_t>(k) << 20));
   return with_high_word(x, sign_and_fraction | (static_cast<uint32_t>(k + 54) << 20)) * twom54;
 }

@@ -1,4 +1,5 @@
-// Constants and the exponential polynomial shared by exp, log and power.  The
+// The constants and the exponential polynomial of exp, log and power, for the
+// scalar routines and their lane kernels (src/array/lanes) alike.  The
 // extended-precision core of power is in explog/pow_core.h.
 #pragma once
 
@@ -23,20 +24,22 @@ inline constexpr double P3 = from_bits(0x3F11566AAF25DE2C);  //  6.6137563214379
 inline constexpr double P4 = from_bits(0xBEBBBD41C5D26BF1);  // -1.65339022054652515390e-06
 inline constexpr double P5 = from_bits(0x3E66376972BEA4D0);  //  4.13813679705723846039e-08
 
+// Coefficients of log(1 + f) = f - f^2/2 + s (f^2/2 + R) on s = f / (2 + f),
+// R = Lg1 s^2 + Lg2 s^4 + ... + Lg7 s^14.
+inline constexpr double Lg1 = from_bits(0x3FE5555555555593);  //  6.666666666666735130e-01
+inline constexpr double Lg2 = from_bits(0x3FD999999997FA04);  //  3.999999999940941908e-01
+inline constexpr double Lg3 = from_bits(0x3FD2492494229359);  //  2.857142874366239149e-01
+inline constexpr double Lg4 = from_bits(0x3FCC71C51D8E78AF);  //  2.222219843214978396e-01
+inline constexpr double Lg5 = from_bits(0x3FC7466496CB03DE);  //  1.818357216161805012e-01
+inline constexpr double Lg6 = from_bits(0x3FC39A09D078C69F);  //  1.531383769920937332e-01
+inline constexpr double Lg7 = from_bits(0x3FC2F112DF3E5244);  //  1.479819860511658591e-01
+
 // c = r - r^2 (P1 + r^2 (P2 + ... + r^2 P5)), from the innermost product
-// outward; e^r is then 1 + r + r c / (2 - c).
-inline double exp_c(double r) {
-  const double z = r * r;
-  double q = z * P5;
-  q = P4 + q;
-  q = z * q;
-  q = P3 + q;
-  q = z * q;
-  q = P2 + q;
-  q = z * q;
-  q = P1 + q;
-  q = z * q;
-  return r - q;
+// outward; e^r is then 1 + r + r c / (2 - c).  T is a double, or a lane vector
+// of doubles whose operations act lane by lane (src/array/lanes).
+template <class T> inline T exp_c(T r) {
+  const T z = r * r;
+  return r - z * (P1 + z * (P2 + z * (P3 + z * (P4 + z * P5))));
 }
 
 // log2 of a positive number as t1 + t2, t1 with a zero low word.
@@ -44,10 +47,5 @@ struct Log2Parts {
   double t1;
   double t2;
 };
-
-// The magnitude m (an infinity or a zero) with the sign of s, built on the bits.
-constexpr double with_sign_of(double s, double m) {
-  return from_bits((to_bits(s) & 0x8000000000000000u) | to_bits(m));
-}
 
 }  // namespace vesk

@@ -14,14 +14,6 @@ namespace {
 
 using namespace vesk;
 
-constexpr double Lg1 = from_bits(0x3FE5555555555593);  // 6.666666666666735130e-01
-constexpr double Lg2 = from_bits(0x3FD999999997FA04);  // 3.999999999940941908e-01
-constexpr double Lg3 = from_bits(0x3FD2492494229359);  // 2.857142874366239149e-01
-constexpr double Lg4 = from_bits(0x3FCC71C51D8E78AF);  // 2.222219843214978396e-01
-constexpr double Lg5 = from_bits(0x3FC7466496CB03DE);  // 1.818357216161805012e-01
-constexpr double Lg6 = from_bits(0x3FC39A09D078C69F);  // 1.531383769920937332e-01
-constexpr double Lg7 = from_bits(0x3FC2F112DF3E5244);  // 1.479819860511658591e-01
-
 // |f| <= 2^-20: log(1 + f) = f - f^2/2 + f^3/3, with no division.
 [[gnu::noinline]] double log_near_one(double f, int32_t k) {
   if (f == 0.0) {

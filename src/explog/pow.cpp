@@ -74,8 +74,8 @@ int32_t integer_class(int32_t iy, uint32_t ly) {
       if (ix <= 0x3FEFFFFF) return hy < 0 ? kPosInf : 0.0;
       return hy > 0 ? kPosInf : 0.0;
     }
-    if (ix < 0x3FEFFFFF) return hy < 0 ? with_sign_of(s, kPosInf) : with_sign_of(s, 0.0);
-    if (ix > 0x3FF00000) return hy > 0 ? with_sign_of(s, kPosInf) : with_sign_of(s, 0.0);
+    if (ix < 0x3FEFFFFF) return hy < 0 ? copy_sign(kPosInf, s) : copy_sign(0.0, s);
+    if (ix > 0x3FF00000) return hy > 0 ? copy_sign(kPosInf, s) : copy_sign(0.0, s);
     const Log2Parts l = scalar_PowLog2NearOne(clear_sign(x));  // |x| within 2^-20 of 1
     return scalar_PowExp2(y, l.t1, l.t2, s);
   }

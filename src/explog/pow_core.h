@@ -133,11 +133,11 @@ inline Log2Parts scalar_PowLog2NearOne(double ax) {
   const uint32_t i = low_word(z);
 
   if (j > 0x408FFFFF) [[unlikely]] {  // z >= 1024
-    if (((static_cast<uint32_t>(j) - 0x40900000u) | i) != 0) return with_sign_of(s, kPosInf);
-    if ((p_l + ovt) > (z - p_h)) return with_sign_of(s, kPosInf);  // rounds up past the largest double
+    if (((static_cast<uint32_t>(j) - 0x40900000u) | i) != 0) return copy_sign(kPosInf, s);
+    if ((p_l + ovt) > (z - p_h)) return copy_sign(kPosInf, s);  // rounds up past the largest double
   } else if ((j & 0x7FFFFFFF) > 0x4090CBFF) [[unlikely]] {         // z <= -1075
-    if (((static_cast<uint32_t>(j) - 0xC090CC00u) | i) != 0) return with_sign_of(s, 0.0);
-    if (p_l <= (z - p_h)) return with_sign_of(s, 0.0);
+    if (((static_cast<uint32_t>(j) - 0xC090CC00u) | i) != 0) return copy_sign(0.0, s);
+    if (p_l <= (z - p_h)) return copy_sign(0.0, s);
   }
 
   // n = z rounded to the nearest integer, halves away from zero; p_h -= n.

@@ -41,7 +41,7 @@ constexpr double A9 = from_bits(0xBFA2B4442C6A6C2F);   // -0.036531572744216916
 constexpr double A10 = from_bits(0x3F90AD3AE322DA11);  //  0.016285820115365782
 
 constexpr double one = from_bits(0x3FF0000000000000);        // 1.0
-constexpr double one_half = from_bits(0x3FF8000000000000);   // 1.5
+constexpr double three_halves = from_bits(0x3FF8000000000000);  // 1.5
 constexpr double two = from_bits(0x4000000000000000);        // 2.0
 constexpr double minus_one = from_bits(0xBFF0000000000000);  // -1.0
 constexpr double half_pi = from_bits(0x3FF921FB54442D18);    // 1.5707963267948966
@@ -76,7 +76,7 @@ extern "C" double vesk_scalar_Atan(double x) {
       t = (ax - one) / (ax + one);
     } else if (ix < 0x40038000) {  // < 2.4375
       id = 2;
-      t = (ax - one_half) / ((ax * one_half) + one);
+      t = (ax - three_halves) / ((ax * three_halves) + one);
     } else {                       // < 2^66
       id = 3;
       t = minus_one / ax;

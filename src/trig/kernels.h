@@ -112,7 +112,7 @@ inline double cos_of(double x, double y) {
   // 0.78125 itself does not.  Otherwise qx is |x| cut to its high word, over 4:
   // exact, and so is 1 - qx.  (A NaN fails every comparison and takes the
   // product, which keeps it.)
-  double cut = with_low_word(ax, 0) * quarter;
+  double cut = clear_low_word(ax) * quarter;
   if (ax > cos_second_from) [[unlikely]] cut = qx_second;
   const double qx = clear_if_less(ax, cos_first_end, cut);
   const double a = one - qx;

@@ -38,7 +38,7 @@ inline constexpr uint64_t A9 = 0xBFA2B4442C6A6C2F;   // -0.036531572744216916
 inline constexpr uint64_t A10 = 0x3F90AD3AE322DA11;  //  0.016285820115365782
 
 inline constexpr uint64_t one = 0x3FF0000000000000;        // 1.0
-inline constexpr uint64_t one_half = 0x3FF8000000000000;   // 1.5
+inline constexpr uint64_t three_halves = 0x3FF8000000000000;  // 1.5
 inline constexpr uint64_t two = 0x4000000000000000;        // 2.0
 inline constexpr uint64_t minus_one = 0xBFF0000000000000;  // -1.0
 inline constexpr uint64_t default_nan = 0xFFF8000000000000;
@@ -66,8 +66,8 @@ template <class D>
 
   // t = num / den, each side the scalar code's expression for the lane's range
   // (from 2.4375 on: -1 / |x|).
-  const D num = sel(below1, (ax + ax) - c(one), sel(below2, ax - c(one), sel(below3, ax - c(one_half), c(minus_one))));
-  const D den = sel(below1, ax + c(two), sel(below2, ax + c(one), sel(below3, (ax * c(one_half)) + c(one), ax)));
+  const D num = sel(below1, (ax + ax) - c(one), sel(below2, ax - c(one), sel(below3, ax - c(three_halves), c(minus_one))));
+  const D den = sel(below1, ax + c(two), sel(below2, ax + c(one), sel(below3, (ax * c(three_halves)) + c(one), ax)));
   const D t = sel(direct, x, num / den);
 
   const D z = t * t;

@@ -24,63 +24,10 @@ namespace vesk::lanes {
 // The helpers of the exp, log and power kernels.
 namespace explog_detail {
 
-// c = r - r^2 (P1 + r^2 (P2 + ... + r^2 P5)), as vesk::exp_c.
-template <class D> inline D exp_c(D r) {
-  const D z = r * r;
-  D q = z * splat<D>(P5);
-  q = splat<D>(P4) + q;
-  q = z * q;
-  q = splat<D>(P3) + q;
-  q = z * q;
-  q = splat<D>(P2) + q;
-  q = z * q;
-  q = splat<D>(P1) + q;
-  q = z * q;
-  return r - q;
-}
-
 // The magnitude of m with the sign bit of s, on the bits.
 template <class D> inline D copy_sign(D m, D s) {
   constexpr uint64_t sign_bit = 0x8000000000000000u;
   return from_bits<D>((bits(m) & ~sign_bit) | (bits(s) & sign_bit));
-}
-
-// Bit i set where lane i of the comparison mask is set: one movemask where the
-// instruction set has it.
-template <class D> inline unsigned mask_bits(I_of<D> mask) {
-#if defined(__AVX__)
-  if constexpr (lane_count<D> == 4) {
-    __m256d m;
-    std::memcpy(&m, &mask, sizeof m);
-    return static_cast<unsigned>(_mm256_movemask_pd(m));
-  }
-#endif
-#if defined(__SSE2__)
-  if constexpr (lane_count<D> == 2) {
-    __m128d m;
-    std::memcpy(&m, &mask, sizeof m);
-    return static_cast<unsigned>(_mm_movemask_pd(m));
-  }
-#endif
-  return lane_bits(mask);
-}
-
-// Lane by lane: mask ? a : b, for masks whose lanes are all ones or zero; one
-// blend where the instruction set has it.
-template <class D> inline D blend_mask(I_of<D> mask, D a, D b) {
-#if defined(__AVX__)
-  if constexpr (lane_count<D> == 4) {
-    __m256d m, va, vb;
-    std::memcpy(&m, &mask, sizeof m);
-    std::memcpy(&va, &a, sizeof va);
-    std::memcpy(&vb, &b, sizeof vb);
-    const __m256d r = _mm256_blendv_pd(vb, va, m);
-    D out;
-    std::memcpy(&out, &r, sizeof out);
-    return out;
-  }
-#endif
-  return select<D>(mask, a, b);
 }
 
 // Every lane holding c, as an integer vector whose value the optimiser does
@@ -208,9 +155,9 @@ template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
   const D c = exp_c(r);
   const D y = splat<D>(1.0) - ((lo - ((r * c) / (splat<D>(2.0) - c))) - hi);
   const D scaled = from_bits<D>(bits(y) + integral_times_2_52(t));
-  *out = blend_mask<D>(ax < splat_bits<D>(0x3E30000000000000u), splat<D>(1.0) + x, scaled);
+  *out = blend<D>(mask_of<D>(ax < splat_bits<D>(0x3E30000000000000u)), splat<D>(1.0) + x, scaled);
   // |x| >= 709.78 or a NaN; k < -1021.
-  return mask_bits<D>(not_less(ax, splat_bits<D>(0x40862E4200000000u)) | (t < splat<D>(-1021.0)));
+  return mask_bits(mask_of<D>(not_less(ax, splat_bits<D>(0x40862E4200000000u)) | (t < splat<D>(-1021.0))));
 }
 
 }  // namespace vesk::lanes

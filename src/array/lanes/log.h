@@ -16,18 +16,7 @@
 
 namespace vesk::lanes {
 
-namespace explog_detail::log_constants {
-inline constexpr double Lg1 = vesk::from_bits(0x3FE5555555555593);  // 6.666666666666735130e-01
-inline constexpr double Lg2 = vesk::from_bits(0x3FD999999997FA04);  // 3.999999999940941908e-01
-inline constexpr double Lg3 = vesk::from_bits(0x3FD2492494229359);  // 2.857142874366239149e-01
-inline constexpr double Lg4 = vesk::from_bits(0x3FCC71C51D8E78AF);  // 2.222219843214978396e-01
-inline constexpr double Lg5 = vesk::from_bits(0x3FC7466496CB03DE);  // 1.818357216161805012e-01
-inline constexpr double Lg6 = vesk::from_bits(0x3FC39A09D078C69F);  // 1.531383769920937332e-01
-inline constexpr double Lg7 = vesk::from_bits(0x3FC2F112DF3E5244);  // 1.479819860511658591e-01
-}  // namespace explog_detail::log_constants
-
 template <class D> [[gnu::always_inline]] inline unsigned log(D x, D* out) {
-  using namespace explog_detail::log_constants;
   using namespace explog_detail;
   using U = U_of<D>;
   // Positive, normal and finite: NaNs compare false.
@@ -59,17 +48,17 @@ template <class D> [[gnu::always_inline]] inline unsigned log(D x, D* out) {
   // (The fields are below 2^52: signed comparisons serve.)
   const I_of<D> m = as_signed<D>(frac);
   const I_of<D> in_hfsq_range = high_half_greater<D>(m, 0x61479) & high_half_less<D>(m, 0x6B852);
-  D y = blend_mask<D>(in_hfsq_range, with_hfsq, without);
+  D y = blend<D>(mask_of<D>(in_hfsq_range), with_hfsq, without);
 
   // |f| <= 2^-20 (((2 + m) & 0xFFFFF) <= 2): f - f^2/2 + f^3/3 with no division.
   const I_of<D> m2 = (m + opaque_splat<I_of<D>>(0x0000000200000000)) & opaque_splat<I_of<D>>(0x000FFFFF00000000);
   const I_of<D> near_one = plain & high_half_less<D>(m2, 3);
-  if (mask_bits<D>(near_one) != 0) [[unlikely]] {
+  if (mask_bits(mask_of<D>(near_one)) != 0) [[unlikely]] {
     const D Rn = (splat<D>(0.5) - (splat<D>(third) * f)) * (f * f);
-    y = blend_mask<D>(near_one, dk_hi - ((Rn - dk_lo) - f), y);
+    y = blend<D>(mask_of<D>(near_one), dk_hi - ((Rn - dk_lo) - f), y);
   }
   *out = y;
-  return mask_bits<D>(plain) ^ ((1u << lane_count<D>) - 1);
+  return mask_bits(mask_of<D>(plain)) ^ ((1u << lane_count<D>) - 1);
 }
 
 }  // namespace vesk::lanes
