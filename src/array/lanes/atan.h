@@ -33,7 +33,7 @@ template <class D>
   using namespace atan_detail;
   using M = U_of<D>;
   const auto c = [](uint64_t b) { return splat_bits<D>(b); };
-  const auto k = [](double v) { return splat<D>(v); };  // the constant v in every lane
+  const auto k = [](double v) { return splat_bits<D>(vesk::to_bits(v)); };  // the constant v in every lane
   const auto sel = [](M mask, D a, D b) { return blend<D>(mask, a, b); };  // the bits of a or b
 
   const D ax = from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu);

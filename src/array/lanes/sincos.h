@@ -83,7 +83,7 @@ static_assert(products_give_the_table());
 
 template <class D> inline D c(uint64_t b) { return splat_bits<D>(b); }
 // The constant v in every lane.
-template <class D> inline D k(double v) { return splat<D>(v); }
+template <class D> inline D k(double v) { return splat_bits<D>(vesk::to_bits(v)); }
 // In every lane the double with high word h and low word 0.
 template <class D> inline D high_word_bound(int32_t h) { return c<D>(static_cast<uint64_t>(static_cast<uint32_t>(h)) << 32); }
 template <class D> inline D magnitude(D x) { return from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu); }
