@@ -49,7 +49,7 @@ inline uint32_t cosine_flip(int32_t n) { return static_cast<uint32_t>(n + 1) << 
 // The paths below are reached only from 1647100 on (high word ix above
 // 0x413921FB, which the export has tested): said to the compiler, so that
 // scalar_ReduceHalfPi goes straight to its out-of-line range there.
-inline void from_1647100(int32_t ix) {
+inline void assume_from_1647100(int32_t ix) {
   if (ix <= reduce::kBelow1647100LastHigh) __builtin_unreachable();
 }
 
@@ -71,7 +71,7 @@ inline double pick(bool first, double a, double b) {
   const int32_t hx = high_word(x);
   const int32_t ix = hx & 0x7FFFFFFF;
   if (ix > 0x7FEFFFFF) return {kDefaultNaN, kCosineOfNonFinite};  // infinity or NaN
-  from_1647100(ix);
+  assume_from_1647100(ix);
   const HalfPiReduction r = scalar_ReduceHalfPi(clear_sign(x), ix);
   const double s = scalar_KernelSin(r.y0, r.y1, 1);
   const double c = scalar_KernelCos(r.y0, r.y1);
@@ -86,7 +86,7 @@ template <bool kCosine>
   const int32_t hx = high_word(x);
   const int32_t ix = hx & 0x7FFFFFFF;
   if (ix > 0x7FEFFFFF) return kCosine ? kCosineOfNonFinite : kDefaultNaN;  // infinity or NaN
-  from_1647100(ix);
+  assume_from_1647100(ix);
   const HalfPiReduction r = scalar_ReduceHalfPi(clear_sign(x), ix);
   const bool odd = ((r.n & 1) != 0) != kCosine;
   const double v = odd ? scalar_KernelCos(r.y0, r.y1) : scalar_KernelSin(r.y0, r.y1, 1);
