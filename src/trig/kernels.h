@@ -31,7 +31,12 @@ inline double scalar_KernelSin(double x, double y, int32_t iy) {
   const double v = z * x;
   const double r = S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)));
   if (iy == 0) return x + v * (S1 + z * r);
-  return x - ((z * (half * y - v * r) - y) - v * S1);
+  // x - ((z (y/2 - v r) - y) - v S1), with v S1 a product of its own: as a
+  // term of one expression it would be folded into an addition of v (-S1),
+  // the same bits by another instruction.
+  const double p = z * (half * y - v * r) - y;
+  const double v_s1 = v * S1;
+  return x - (p - v_s1);
 }
 
 namespace kernel {

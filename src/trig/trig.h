@@ -82,9 +82,12 @@ inline HalfPiReduction reduce_below_1647100(double ax, int32_t iax) {
   double r = ax - (fn * pio2_1);  // exact: fn * pio2_1 is, and r cancels
   double w = fn * pio2_1t;
   double y0 = r - w;
-  // The next 33 bits of pi/2 and their tail: r - w is redone on them.
+  // The next 33 bits of pi/2 and their tail: r - w is redone on them, t
+  // holding the previous stage's r.  (Declared out here, t costs GCC one
+  // instruction less on the sine's medium range than declared in the stage.)
+  double t;
   const auto next_stage = [&](double pio2_k, double pio2_kt) {
-    const double t = r;
+    t = r;
     w = fn * pio2_k;
     r = t - w;
     w = (fn * pio2_kt) - ((t - r) - w);
