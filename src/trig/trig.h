@@ -97,8 +97,9 @@ inline HalfPiReduction reduce_below_1647100(double ax, int32_t iax) {
   // second stage, and one that then lost more than 49 the third.  The loss is
   // measured from n = 32 on, and below only where ax shares its high word
   // with n pi/2: an argument below 32 pi/2 with another high word keeps the
-  // first stage's remainder whatever it lost (0x400921FAFFFFFFFF, one ulp
-  // below the high word of pi, keeps it).  That rule is part of the result.
+  // first stage's remainder whatever it lost (0x400921FAFFFFFFFF, the last
+  // double below the high word of pi, loses 22 bits and keeps it).  That rule
+  // is part of the result.
   if (n >= 32 || iax == kHalfPiMultiplesHigh[n - 1]) {
     const int32_t j = iax >> 20;
     if (j - biased_exponent(y0) > 16) {
