@@ -151,6 +151,12 @@ inline SignMask sign_mask_from_bits(uint64_t m) { return m; }
 inline SignMask sign_of(double x) { return to_bits(x) & 0x8000000000000000u; }
 inline double flip_by(double v, SignMask m) { return from_bits(to_bits(v) ^ m); }
 #endif
+// v with its sign bit flipped when bit 31 of w is set: the mask is made from
+// an integer (a quadrant, a high word) and applied where v is, so v does not
+// travel through an integer register.
+inline double flip_sign_if_bit31(double v, uint32_t w) {
+  return flip_by(v, sign_mask_from_bits(static_cast<uint64_t>(w & 0x80000000u) << 32));
+}
 
 // The truncation toward zero of v (|v| < 2^31) as a 32-bit integer, and that
 // integer as a binary64 (exact).  On x86-64 one conversion each way in the

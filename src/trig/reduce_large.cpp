@@ -115,9 +115,10 @@ inline double partial_product(const double* x, const double* f, int32_t jx, int3
   y[1] = (ih == 0) ? fw : -fw;
 }
 
-// The routine itself; inline into both entry points below, so that the one
-// the sine and cosine use keeps its remainder in registers.
-[[gnu::always_inline]] inline int32_t reduce_large(const double* x, double* y, int32_t e0, int32_t nx) {
+}  // namespace
+
+// The multi-precision routine on the chunks x[0 .. nx - 1].
+int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t nx) {
   double f[kWork], q[kWork];
   int32_t iq[kWork];
 
@@ -248,6 +249,8 @@ inline double partial_product(const double* x, const double* f, int32_t jx, int3
   return n & 7;
 }
 
+namespace {
+
 // The routine for an argument 2^e0 (m 2^-29), m its 53-bit significand, with
 // q0 < 0 and a nonzero fraction after the first pass; false (and nothing
 // written) otherwise, when the routine itself must run.  The same result by
@@ -268,7 +271,7 @@ inline double partial_product(const double* x, const double* f, int32_t jx, int3
 //   as every term it adds to the products by pi/2 and the head is a trailing
 //   +0 (the sums are of nonnegative terms), and the tail's first step,
 //   (+0 - head) + fq, is the one rounding of fq - head, as in five.
-[[gnu::always_inline]] inline bool reduce_huge_fast(uint64_t m, int32_t e0, int32_t& n, double* y) {
+[[gnu::always_inline]] inline bool reduce_by_integer_products(uint64_t m, int32_t e0, int32_t& n, double* y) {
   using u128 = unsigned __int128;
   const int32_t jv = (e0 - 3) / 24;        // e0 >= -3
   const int32_t q0 = e0 - 24 * (jv + 1);   // -27 .. 2
@@ -303,42 +306,35 @@ inline double partial_product(const double* x, const double* f, int32_t jx, int3
   return true;
 }
 
-// 1647100 <= |x| < inf: |x| = 2^e0 (tx[0] + tx[1] 2^-24 + tx[2] 2^-48) exactly,
+// The routine on the chunks of ax, for the arguments that the integer form
+// leaves to it.  1647100 <= ax < inf: ax = 2^e0 (tx[0] + tx[1] 2^-24 + tx[2] 2^-48) exactly,
 // each tx[i] an integer below 2^24.  With z = |x| 2^-e0 in [2^23, 2^24), the
 // chunks are trunc(z), then trunc of the fraction times 2^24, twice; every
 // step is exact, and z = m 2^-29 for the 53-bit significand m of x, so they
 // are the top 24, the next 24 and the last 5 bits of m (the latter times 2^19),
 // cut out with shifts.  Out of line, so that the integer form keeps a small
-// frame.
-[[gnu::noinline]] int32_t reduce_huge_general(uint64_t m, int32_t e0, double* y) {
+// frame, with the routine inlined in it (flatten), so that it works on the
+// chunks in place.
+[[gnu::noinline, gnu::flatten]] int32_t reduce_by_chunks(uint64_t m, int32_t e0, double* y) {
   double tx[3];
   tx[0] = static_cast<double>(static_cast<int64_t>(m >> 29));
   tx[1] = static_cast<double>(static_cast<int64_t>((m >> 5) & 0xFFFFFF));
   tx[2] = static_cast<double>(static_cast<int64_t>((m & 31) << 19));
   const int32_t nx = (tx[2] != 0.0) ? 3 : (tx[1] != 0.0) ? 2 : 1;
-  return reduce_large(tx, y, e0, nx);
+  return scalar_ReduceHalfPiLarge(tx, y, e0, nx);
 }
 
 }  // namespace
 
-int32_t scalar_ReduceHalfPiLarge(const double* x, double* y, int32_t e0, int32_t nx) {
-  return reduce_large(x, y, e0, nx);
-}
-
-// 1647100 <= |x| < inf, with |x| = 2^e0 (m 2^-29): the integer form where it
-// applies, else the routine.  For negative x the remainder and n are negated
-// (sign flips).
-Remainder scalar_ReduceHalfPiHuge(double x, int32_t* n) {
-  const int32_t ix = high_word(x) & 0x7FFFFFFF;
-  const int32_t e0 = (ix >> 20) - 1046;  // -3 .. 1000
-  const uint64_t m = (to_bits(x) & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
+// 1647100 <= ax < inf, with ax = 2^e0 (m 2^-29): the integer form where it
+// applies, else the routine on the chunks.
+HalfPiReduction reduce_finite_from_1647100(double ax) {
+  const int32_t e0 = (high_word(ax) >> 20) - 1046;  // -3 .. 1000
+  const uint64_t m = (to_bits(ax) & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
   double y[2];
-  int32_t r;
-  if (!reduce_huge_fast(m, e0, r, y)) [[unlikely]] r = reduce_huge_general(m, e0, y);
-  const uint64_t sign = to_bits(x) & 0x8000000000000000u;
-  const int32_t s = high_word(x) >> 31;  // 0, or -1 for negative x
-  *n = (r ^ s) - s;
-  return {from_bits(to_bits(y[0]) ^ sign), from_bits(to_bits(y[1]) ^ sign)};
+  int32_t n;
+  if (!reduce_by_integer_products(m, e0, n, y)) [[unlikely]] n = reduce_by_chunks(m, e0, y);
+  return {n, y[0], y[1]};
 }
 
 }  // namespace vesk

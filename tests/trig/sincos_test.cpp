@@ -46,23 +46,23 @@ TEST(KernelCos, Table) {
       {"-0", 0x8000000000000000, 0, 0x3FF0000000000000},
       {"below 2^-27", 0xBE3FFFFFFFFFFFFF, 0, 0x3FF0000000000000},
       {"last of the first range", 0x3FD33332FFFFFFFF, 0, 0x3FEE921DDBBFC253},
-      {"first of the third range", 0x3FD3333300000000, 0, 0x3FEE921DDBBFC253},
-      {"0.78125: third range", 0x3FE9000000000000, 0, 0x3FE6B898FA9EFB5D},
+      {"first of the second range", 0x3FD3333300000000, 0, 0x3FEE921DDBBFC253},
+      {"0.78125: second range", 0x3FE9000000000000, 0, 0x3FE6B898FA9EFB5D},
       {"-0.78125", 0xBFE9000000000000, 0, 0x3FE6B898FA9EFB5D},
       // the whole value above 0.78125 (a high-word test gives ...56)
-      {"0x3FE900000000000B: second range", 0x3FE900000000000B, 0, 0x3FE6B898FA9EFB55},
+      {"0x3FE900000000000B: third range", 0x3FE900000000000B, 0, 0x3FE6B898FA9EFB55},
       {"default NaN: sign bit clear", 0xFFF8000000000000, 0xFFF8000000000000, 0x7FF8000000000000},
   };
   for (const auto& r : rows) EXPECT_BITS(r.expected, vesk::scalar_KernelCos(val(r.x), val(r.y))) << r.what;
 }
 
-// The exports below B use the kernel without the tail term x y; with y = 0
+// The exports below kReducedFrom use the kernel without the tail term x y; with y = 0
 // that term is a zero and must change no bit.
 TEST(KernelCos, WithoutTailIsTheKernelWithZeroTail) {
   std::mt19937_64 rng(5);
   size_t differ = 0;
   for (int i = 0; i < 200000; ++i) {
-    // |x| below B, spread over every binade from the subnormals up
+    // |x| below kReducedFrom, spread over every binade from the subnormals up
     const uint64_t e = rng() % 0x3FF;
     uint64_t b = (e << 52) | (rng() & 0x000FFFFFFFFFFFFF) | (rng() & 0x8000000000000000);
     if ((b & 0x7FFFFFFFFFFFFFFF) >= 0x3FE921FC00000000) b -= 0x0010000000000000;
@@ -83,8 +83,8 @@ const SinCosRow kSinCos[] = {
     {"smallest subnormal", 0x0000000000000001, 0x0000000000000001, 0x3FF0000000000000},
     {"below 2^-27", 0x3E3FFFFFFFFFFFFF, 0x3E3FFFFFFFFFFFFF, 0x3FF0000000000000},
     {"2^-27", 0x3E40000000000000, 0x3E40000000000000, 0x3FF0000000000000},
-    {"below B: kernels in place", 0x3FE921FBFFFFFFFF, 0x3FE6A09EDFEE58BA, 0x3FE6A09DED101C54},
-    {"B: reduced, n = 1", 0x3FE921FC00000000, 0x3FE6A09EDFEE58BA, 0x3FE6A09DED101C54},
+    {"below kReducedFrom: kernels in place", 0x3FE921FBFFFFFFFF, 0x3FE6A09EDFEE58BA, 0x3FE6A09DED101C54},
+    {"kReducedFrom: reduced, n = 1", 0x3FE921FC00000000, 0x3FE6A09EDFEE58BA, 0x3FE6A09DED101C54},
     {"1", 0x3FF0000000000000, 0x3FEAED548F090CEE, 0x3FE14A280FB5068C},
     {"-1", 0xBFF0000000000000, 0xBFEAED548F090CEE, 0x3FE14A280FB5068C},
     {"pi/2: n = 1, tiny remainder", 0x3FF921FB54442D18, 0x3FF0000000000000, 0x3C91A62633145C07},
@@ -112,7 +112,7 @@ TEST(SinCos, Table) {
 }
 
 TEST(SinCos, CosineKernelAboveSevenEighths) {
-  // the kernel path: |x| < B, high word 0x3FE90000, low word nonzero
+  // the kernel path: |x| < kReducedFrom, high word 0x3FE90000, low word nonzero
   EXPECT_BITS(0x3FE6B898FA9EFB55, vesk_scalar_Cos(val(0x3FE900000000000B)));
   EXPECT_BITS(0x3FE6B898FA9EFB55, vesk_scalar_Cos(val(0xBFE900000000000B)));
 }
@@ -126,19 +126,19 @@ TEST(SinCos, SameDestinationHoldsTheCosine) {
   }
 }
 
-// The quadrant rules, through the remainder of the internal reduction, for
-// n & 3 = 0 .. 3 on both signs.
+// The quadrant rules, through the remainder of the internal reduction of |x|,
+// for n & 3 = 0 .. 3 on both signs (the sine taking the sign of x).
 TEST(SinCos, QuadrantsFollowTheReduction) {
   for (double x : {0.9, 2.0, 3.5, 5.0, 6.0, 7.5, 1e5, 1e6 + 0.5, 3e9, 1e300}) {
+    const vesk::HalfPiReduction r = vesk::scalar_ReduceHalfPi(x, vesk::high_word(x));
+    const double ks = vesk::scalar_KernelSin(r.y0, r.y1, 1);
+    const double kc = vesk::scalar_KernelCos(r.y0, r.y1);
+    const double sines[4] = {ks, kc, -ks, -kc};
+    const double cosines[4] = {kc, -ks, -kc, ks};
     for (double sx : {x, -x}) {
-      double y[2];
-      const int32_t n = vesk::scalar_ReduceHalfPi(sx, y);
-      const double ks = vesk::scalar_KernelSin(y[0], y[1], 1);
-      const double kc = vesk::scalar_KernelCos(y[0], y[1]);
-      const double sines[4] = {ks, kc, -ks, -kc};
-      const double cosines[4] = {kc, -ks, -kc, ks};
-      EXPECT_BITS(bits(sines[n & 3]), vesk_scalar_Sin(sx)) << sx << " n = " << n;
-      EXPECT_BITS(bits(cosines[n & 3]), vesk_scalar_Cos(sx)) << sx << " n = " << n;
+      const double sine = sx < 0 ? -sines[r.n & 3] : sines[r.n & 3];
+      EXPECT_BITS(bits(sine), vesk_scalar_Sin(sx)) << sx << " n = " << r.n;
+      EXPECT_BITS(bits(cosines[r.n & 3]), vesk_scalar_Cos(sx)) << sx << " n = " << r.n;
     }
   }
 }
@@ -166,14 +166,16 @@ TEST(SinCos, HighWordModelMatchesTheReferenceValue) {
 // When the export hands the cosine kernel an argument in the window, returns
 // true and sets *model to the export's result with the high-word test.
 bool in_cosine_kernel_window(double x, bool sine, double* model) {
-  double y[2] = {x, 0.0};
-  int32_t n = 0;
-  if (!(vesk::clear_sign(x) < val(0x3FE921FC00000000))) n = vesk::scalar_ReduceHalfPi(x, y);
+  if (!std::isfinite(x)) return false;
+  const double ax = vesk::clear_sign(x);
+  vesk::HalfPiReduction r{0, x, 0.0};
+  if (!(ax < vesk::kReducedFrom)) r = vesk::scalar_ReduceHalfPi(ax, vesk::high_word(ax));
   else if (sine) return false;  // the sine kernel on x itself
-  if (((n & 1) != 0) != sine) return false;
-  if ((vesk::high_word(y[0]) & 0x7FFFFFFF) != 0x3FE90000 || vesk::low_word(y[0]) == 0) return false;
-  const double v = cos_kernel_by_high_word(y[0], y[1]);
-  *model = ((sine ? n : n + 1) & 2) ? -v : v;
+  if (((r.n & 1) != 0) != sine) return false;
+  if ((vesk::high_word(r.y0) & 0x7FFFFFFF) != 0x3FE90000 || vesk::low_word(r.y0) == 0) return false;
+  const double v = cos_kernel_by_high_word(r.y0, r.y1);
+  const bool negate = (((sine ? r.n : r.n + 1) & 2) != 0) != (sine && std::signbit(x));
+  *model = negate ? -v : v;
   return true;
 }
 
@@ -185,8 +187,8 @@ int range_of(uint64_t b) {
   return r;
 }
 const char* const kRanges[] = {"|x| < 2^-27",
-                               "2^-27 <= |x| < B",
-                               "B <= |x| < 3pi/4 (small)",
+                               "2^-27 <= |x| < kReducedFrom",
+                               "kReducedFrom <= |x| < 3pi/4 (small)",
                                "3pi/4 <= |x| < 1647100 (medium)",
                                "1647100 <= |x| < 2^66 (huge)",
                                "2^66 <= |x| <= max (huge)",

@@ -14,33 +14,16 @@
 #include <cstdint>
 
 #include "array/lanes/lane.h"
+#include "trig/constants.h"
 
 namespace vesk::lanes {
 
 namespace atan_detail {
 
-// atan of 0.5, 1, 1.5 and infinity, as head + tail.
-inline constexpr uint64_t kHi[4] = {0x3FDDAC670561BB4F, 0x3FE921FB54442D18, 0x3FEF730BD281F69B,
-                                    0x3FF921FB54442D18};
-inline constexpr uint64_t kLo[4] = {0x3C7A2B7F222F65E2, 0x3C81A62633145C07, 0x3C7007887AF0CBBD,
-                                    0x3C91A62633145C07};
-
-inline constexpr uint64_t A0 = 0x3FD555555555550D;   //  0.33333333333332932
-inline constexpr uint64_t A1 = 0xBFC999999998EBC4;   // -0.19999999999876483
-inline constexpr uint64_t A2 = 0x3FC24924920083FF;   //  0.14285714272503466
-inline constexpr uint64_t A3 = 0xBFBC71C6FE231671;   // -0.11111110405462356
-inline constexpr uint64_t A4 = 0x3FB745CDC54C206E;   //  0.090908871334365066
-inline constexpr uint64_t A5 = 0xBFB3B0F2AF749A6D;   // -0.0769187620504483
-inline constexpr uint64_t A6 = 0x3FB10D66A0D03D51;   //  0.066610731373875312
-inline constexpr uint64_t A7 = 0xBFADDE2D52DEFD9A;   // -0.058335701337905735
-inline constexpr uint64_t A8 = 0x3FA97B4B24760DEB;   //  0.049768779946159324
-inline constexpr uint64_t A9 = 0xBFA2B4442C6A6C2F;   // -0.036531572744216916
-inline constexpr uint64_t A10 = 0x3F90AD3AE322DA11;  //  0.016285820115365782
-
-inline constexpr uint64_t one = 0x3FF0000000000000;        // 1.0
-inline constexpr uint64_t three_halves = 0x3FF8000000000000;  // 1.5
-inline constexpr uint64_t two = 0x4000000000000000;        // 2.0
-inline constexpr uint64_t minus_one = 0xBFF0000000000000;  // -1.0
+// The constants are the scalar code's (trig/constants.h).
+using namespace vesk::atan_constants;
+using vesk::kAtanHi;
+using vesk::kAtanLo;
 inline constexpr uint64_t default_nan = 0xFFF8000000000000;
 
 }  // namespace atan_detail
@@ -50,6 +33,7 @@ template <class D>
   using namespace atan_detail;
   using M = U_of<D>;
   const auto c = [](uint64_t b) { return splat_bits<D>(b); };
+  const auto k = [](double v) { return splat_bits<D>(vesk::to_bits(v)); };  // the constant v in every lane
   const auto sel = [](M mask, D a, D b) { return blend<D>(mask, a, b); };  // the bits of a or b
 
   const D ax = from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu);
@@ -66,31 +50,31 @@ template <class D>
 
   // t = num / den, each side the scalar code's expression for the lane's range
   // (from 2.4375 on: -1 / |x|).
-  const D num = sel(below1, (ax + ax) - c(one), sel(below2, ax - c(one), sel(below3, ax - c(three_halves), c(minus_one))));
-  const D den = sel(below1, ax + c(two), sel(below2, ax + c(one), sel(below3, (ax * c(three_halves)) + c(one), ax)));
+  const D num = sel(below1, (ax + ax) - k(one), sel(below2, ax - k(one), sel(below3, ax - k(three_halves), k(minus_one))));
+  const D den = sel(below1, ax + k(two), sel(below2, ax + k(one), sel(below3, (ax * k(three_halves)) + k(one), ax)));
   const D t = sel(direct, x, num / den);
 
   const D z = t * t;
   const D w = z * z;
-  D s1 = w * c(A10);  // even half: A0, A2, ..., A10
-  s1 = c(A8) + s1;
+  D s1 = w * k(A10);  // even half: A0, A2, ..., A10
+  s1 = k(A8) + s1;
   s1 = w * s1;
-  s1 = c(A6) + s1;
+  s1 = k(A6) + s1;
   s1 = w * s1;
-  s1 = c(A4) + s1;
+  s1 = k(A4) + s1;
   s1 = w * s1;
-  s1 = c(A2) + s1;
+  s1 = k(A2) + s1;
   s1 = w * s1;
-  s1 = c(A0) + s1;
+  s1 = k(A0) + s1;
   s1 = z * s1;
-  D s2 = w * c(A9);  // odd half: A1, A3, ..., A9
-  s2 = c(A7) + s2;
+  D s2 = w * k(A9);  // odd half: A1, A3, ..., A9
+  s2 = k(A7) + s2;
   s2 = w * s2;
-  s2 = c(A5) + s2;
+  s2 = k(A5) + s2;
   s2 = w * s2;
-  s2 = c(A3) + s2;
+  s2 = k(A3) + s2;
   s2 = w * s2;
-  s2 = c(A1) + s2;
+  s2 = k(A1) + s2;
   s2 = w * s2;
   const D p = s1 + s2;
 
@@ -98,8 +82,8 @@ template <class D>
   const D near_zero = x - (x * p);
 
   // Above: kAtanHi[id] - (((t p) - kAtanLo[id]) - t), sign of x.
-  const D hi = sel(below1, c(kHi[0]), sel(below2, c(kHi[1]), sel(below3, c(kHi[2]), c(kHi[3]))));
-  const D lo = sel(below1, c(kLo[0]), sel(below2, c(kLo[1]), sel(below3, c(kLo[2]), c(kLo[3]))));
+  const D hi = sel(below1, k(kAtanHi[0]), sel(below2, k(kAtanHi[1]), sel(below3, k(kAtanHi[2]), k(kAtanHi[3]))));
+  const D lo = sel(below1, k(kAtanLo[0]), sel(below2, k(kAtanLo[1]), sel(below3, k(kAtanLo[2]), k(kAtanLo[3]))));
   D q = t * p;
   q = q - lo;
   q = q - t;
