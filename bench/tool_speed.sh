@@ -3,7 +3,7 @@
 # function, arguments as 17-digit decimals and as bit patterns, magnitudes
 # over many binades (awk's generator with a fixed seed), and, for comparison,
 # one trivial line repeated.  Prints the median of 5 runs of each.
-# Usage: tools/vesk/batch_speed.sh [VESK] [LINES]   (default
+# Usage: bench/tool_speed.sh [VESK] [LINES]   (default
 #        build/release/tools/vesk/vesk, 2000000 lines)
 set -euo pipefail
 TIMEFORMAT=%R
