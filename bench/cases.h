@@ -46,7 +46,7 @@ struct Case {
 };
 
 // The rows, with vesk's exports taken from the library at `vesk_library`
-// (tools/exports' loader).  Exits with a message when the library cannot be
+// (verify/exports' loader).  Exits with a message when the library cannot be
 // loaded or lacks an export.
 std::vector<Case> make_cases(const char* vesk_library);
 

@@ -8,7 +8,7 @@
 #   VESK_HAVE_GTEST      GTest::gtest, GTest::gtest_main     the test suites
 #   VESK_HAVE_MPFR       vesk::mpfr (MPFR and GMP)            campaign, accuracy,
 #                                                             the trig and array tests
-#   VESK_HAVE_JAVA       Java_JAVA_EXECUTABLE, add_jar        tools/oracle, the
+#   VESK_HAVE_JAVA       Java_JAVA_EXECUTABLE, add_jar        verify/oracle, the
 #                                                             StrictMath reference
 #   VESK_HAVE_BENCHMARK  benchmark::benchmark, vesk::sleef,   bench/ (with
 #                        vesk::callgrind (the header)         VESK_BUILD_BENCH)

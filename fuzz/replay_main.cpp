@@ -1,5 +1,5 @@
 // Replays the committed corpus, every entry of the catalogue of hard inputs
-// (tests/catalogue: a pair as x and y, a single x with -x) and a seeded
+// (verify/catalogue: a pair as x and y, a single x with -x) and a seeded
 // stream of random and special bit patterns through the invariants, without
 // libFuzzer: the fuzz target's checks as an ordinary test in every build (the
 // sanitizer builds included).

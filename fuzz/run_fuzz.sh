@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer target (clang, -fsanitize=fuzzer,address,undefined, in
 # build/fuzz) and runs it from the committed corpus and seeds made from the
-# catalogue of hard inputs (tests/catalogue: a pair as x and y, a single x
+# catalogue of hard inputs (verify/catalogue: a pair as x and y, a single x
 # with -x; in build/fuzz/catalogue) for a bounded time.
 # Usage: fuzz/run_fuzz.sh [SECONDS]   (default 60; e.g. 3600 for a long run)
 # New inputs go to build/fuzz/corpus; the committed fuzz/corpus is only read.
@@ -26,7 +26,7 @@ escapes() {  # 0x and 16 hex digits -> printf escapes of its bytes, lowest first
   out=
   for ((i = 14; i >= 0; i -= 2)); do out+="\\x${h:i:2}"; done
 }
-for file in tests/catalogue/*.txt; do
+for file in verify/catalogue/*.txt; do
   [[ $file == */CMakeLists.txt ]] && continue
   while read -r x y _; do
     [[ $x == 0x* ]] || continue

@@ -6,7 +6,7 @@
 #   OBJECT   the library's own object files (a ;-separated list is split)
 #
 # Checks: the defined dynamic symbols are the thirteen exports of
-# tools/exports/export_list.h, every one of them and nothing else; the
+# verify/exports/export_list.h, every one of them and nothing else; the
 # undefined ones are libm's sqrt, the two host API functions and what the
 # toolchain itself references (__stack_chk_fail, __cxa_finalize,
 # _ITM_deregisterTMCloneTable, _ITM_registerTMCloneTable, __gmon_start__, and

@@ -8,7 +8,7 @@
 // flush-to-zero, no denormals-are-zero, and x87 control word 0x037F; on
 // aarch64 FPCR 0), loads the host libraries
 // libku.so and libvok.so from HOST_DIR (as a host process has them) and then
-// LIBRARY with tools/exports' loader, and calls every export on arguments that
+// LIBRARY with verify/exports' loader, and calls every export on arguments that
 // include subnormal results.  After each step the control bits must be unchanged.  (The status flags are not compared: the
 // arithmetic raises inexact and underflow, as any arithmetic does.)  A library
 // that brings fast-math's start-up routine fails at the load, and

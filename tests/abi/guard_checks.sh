@@ -15,7 +15,7 @@
 # ...) for aarch64.
 
 guard_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-export_list=$(cd "$guard_dir/../.." && pwd)/tools/exports/export_list.h
+export_list=$(cd "$guard_dir/../.." && pwd)/verify/exports/export_list.h
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The lists of exports outside tools/exports/export_list.h, held to it: the
+# The lists of exports outside verify/exports/export_list.h, held to it: the
 # version scripts the libraries are linked with and the Debian symbols file
 # name exactly the symbols of its lists.
 #

@@ -6,7 +6,7 @@
 #   OBJECT   the library's own object files (a ;-separated list is split)
 #
 # Checks: the defined dynamic symbols are the eleven vesk_array_* functions
-# of tools/exports/export_list.h, every one and nothing else; the undefined ones are libc's and libm's few
+# of verify/exports/export_list.h, every one and nothing else; the undefined ones are libc's and libm's few
 # (sqrt, getenv, strcmp, memcpy) and the toolchain's own, so in particular no
 # scalar export of libvesk.so is called; neither libvesk.so nor a C++ runtime
 # is NEEDED; RELRO and BIND_NOW, no text relocations, a non-executable stack;

@@ -8,10 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=build/same-digest
 mkdir -p "$out"
-sources=(tools/matrix/digest.cpp tools/exports/vesk_exports.cpp tools/exports/vector_set.cpp
-  tests/support/catalogue.cpp tests/support/catalogue_files.cpp)
-flags=(-std=c++20 -O2 -ffp-contract=off -Itools/exports -Itests/support -DVESK_LIBRARY_PATH='""'
-  "-DVESK_CATALOGUE_DIR=\"$PWD/tests/catalogue\"" -rdynamic)
+sources=(tools/matrix/digest.cpp verify/exports/vesk_exports.cpp verify/exports/vector_set.cpp
+  verify/catalogue.cpp verify/catalogue_files.cpp)
+flags=(-std=c++20 -O2 -ffp-contract=off -Iverify/exports -Iverify -DVESK_LIBRARY_PATH='""'
+  "-DVESK_CATALOGUE_DIR=\"$PWD/verify/catalogue\"" -rdynamic)
 
 first=
 status=0

@@ -135,7 +135,7 @@ constexpr const char kUsage[] =
     "domain (N inputs each, default 10000000, seed S, default 20261222), then\n"
     "the error at each input of a catalogue of hard inputs (a file or directory\n"
     "of them; default: the worst cases for accuracy of the source tree's\n"
-    "tests/catalogue) and the largest error found per function.  The figures do\n"
+    "verify/catalogue) and the largest error found per function.  The figures do\n"
     "not depend on the thread count (default: one per processor).  --lib\n"
     "measures another build's libvesk.so.\n";
 

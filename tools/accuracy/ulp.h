@@ -67,7 +67,7 @@ Report run(const vesk_verify::Exports& e, const Request& request);
 bool measure(const vesk_verify::Exports& e, const std::string& fn, double x, double y, Point* p,
              bool* snapped = nullptr);
 
-// One input of the catalogue of hard inputs (tests/catalogue/FUNCTION.txt)
+// One input of the catalogue of hard inputs (verify/catalogue/FUNCTION.txt)
 // to measure: the function its file is named after, the arguments' bit
 // patterns, the entry's comment, and where it is.
 struct Case {

@@ -22,7 +22,7 @@ struct Batch {
 using Rng = std::mt19937_64;
 
 // A named range: either a fixed list of inputs (from the catalogue of hard
-// inputs, tests/catalogue: special values, thresholds and their neighbours,
+// inputs, verify/catalogue: special values, thresholds and their neighbours,
 // hard and worst cases), or a generator drawing `count` seeded inputs, or the
 // sweep of every float32 value.
 struct Range {

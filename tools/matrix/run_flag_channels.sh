@@ -66,9 +66,9 @@ for cc in gcc clang; do
 done
 
 # The bits: every build against the first (GCC, no injected flags).
-g++ -std=c++20 -O2 -ffp-contract=off -Itools/exports -Itests/support -DVESK_LIBRARY_PATH='""' \
-  -DVESK_CATALOGUE_DIR="\"$PWD/tests/catalogue\"" -rdynamic tools/matrix/digest.cpp tools/exports/vesk_exports.cpp \
-  tools/exports/vector_set.cpp tests/support/catalogue.cpp tests/support/catalogue_files.cpp -ldl -o "$root/vesk_digest"
+g++ -std=c++20 -O2 -ffp-contract=off -Iverify/exports -Iverify -DVESK_LIBRARY_PATH='""' \
+  -DVESK_CATALOGUE_DIR="\"$PWD/verify/catalogue\"" -rdynamic tools/matrix/digest.cpp verify/exports/vesk_exports.cpp \
+  verify/exports/vector_set.cpp verify/catalogue.cpp verify/catalogue_files.cpp -ldl -o "$root/vesk_digest"
 "$root/vesk_digest" "${libs[@]}" | tail -3 || status=1
 echo "flag channels: ${#libs[@]} builds, $((SECONDS - start)) s"
 exit $status

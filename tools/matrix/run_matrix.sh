@@ -36,9 +36,9 @@ done
 # The digest tool and the resource test: compiled once, each loads every
 # build in turn.
 for tool in tools/matrix/digest.cpp:vesk_digest tests/threads/resources_test.cpp:vesk_resources_test; do
-  g++ -std=c++20 -O2 -ffp-contract=off -Itools/exports -Itests/support -DVESK_LIBRARY_PATH='""' \
-    -DVESK_CATALOGUE_DIR="\"$PWD/tests/catalogue\"" -rdynamic "${tool%%:*}" tools/exports/vesk_exports.cpp \
-    tools/exports/vector_set.cpp tests/support/catalogue.cpp tests/support/catalogue_files.cpp -ldl -o "$root/${tool##*:}"
+  g++ -std=c++20 -O2 -ffp-contract=off -Iverify/exports -Iverify -DVESK_LIBRARY_PATH='""' \
+    -DVESK_CATALOGUE_DIR="\"$PWD/verify/catalogue\"" -rdynamic "${tool%%:*}" verify/exports/vesk_exports.cpp \
+    verify/exports/vector_set.cpp verify/catalogue.cpp verify/catalogue_files.cpp -ldl -o "$root/${tool##*:}"
 done
 
 status=0

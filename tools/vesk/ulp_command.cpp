@@ -70,7 +70,7 @@ constexpr const char kUlpUsage[] =
     "      --integer-y     round each y to the nearest integer\n"
     "      --cases=FILE    measure each input of a catalogue file FUNCTION.txt\n"
     "                      (lines \"X [Y]  # comment\", bit patterns), or of every\n"
-    "                      function's file of a directory (tests/catalogue)\n"
+    "                      function's file of a directory (verify/catalogue)\n"
     "  -h, --help          show this help\n"
     "\n"
     "A mod result that the snapping step makes zero is counted apart (its exact\n"

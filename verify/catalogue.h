@@ -1,4 +1,4 @@
-// The catalogue of hard inputs (tests/catalogue/NAME.txt, one file per
+// The catalogue of hard inputs (verify/catalogue/NAME.txt, one file per
 // function): thresholds, special values with payloads, the doubles nearest
 // multiples of pi/2, the inputs that show the smallest faults, the worst
 // cases for accuracy.  Read by the unit tests, the campaign, the accuracy
@@ -39,7 +39,7 @@ struct Catalogue {
 bool read(const std::string& path, Catalogue* out, std::string* error);
 
 // The catalogue's directory: $VESK_CATALOGUE_DIR if set, else the source
-// tree's tests/catalogue.
+// tree's verify/catalogue.
 std::string directory();
 
 // The files' names (without .txt), in a fixed order: "special" (the special

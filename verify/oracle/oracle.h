@@ -1,5 +1,5 @@
 // Java's StrictMath as an independent reference, through the oracle's client
-// (tools/oracle/strict_math.h).
+// (verify/oracle/strict_math.h).
 #pragma once
 
 #include <cstdint>

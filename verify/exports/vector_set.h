@@ -17,7 +17,7 @@ struct VectorSet {
   std::vector<std::pair<uint64_t, uint64_t>> two;     // pairs for Power and Mod
 };
 
-// Every argument of the catalogue of hard inputs (tests/catalogue: special
+// Every argument of the catalogue of hard inputs (verify/catalogue: special
 // values, thresholds, hard and worst cases) with both signs, samples of every
 // binade, and `random_count` uniform bit patterns; pairs: every two special
 // values, the catalogue's pairs, and three pairs per argument.
