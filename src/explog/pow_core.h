@@ -140,17 +140,18 @@ inline Log2Parts scalar_PowLog2NearOne(double ax) {
     if (p_l <= (z - p_h)) return copy_sign(0.0, s);
   }
 
-  // n = z rounded to the nearest integer, halves away from zero; p_h -= n.
+  // n = z rounded to the nearest integer, halves away from zero, judged on the
+  // high word of z alone; p_h -= n.  zh = z with its low word cleared has 21
+  // significant bits and |zh| < 1076, so zh + (+-0.5) is exact and its
+  // truncation is n: the same n as adding 0.5 to the high word as an integer
+  // and clearing the fraction bits below the units (a carry into the exponent
+  // field there leaves a value whose integer part is the same power of two).
   const int32_t a = j & 0x7FFFFFFF;
   int32_t n = 0;
   if (a > 0x3FE00000) [[likely]] {  // |z| > 0.5
-    int32_t e = (a >> 20) - 0x3FF;
-    const int32_t m = j + (0x00100000 >> (e + 1));  // |z| + 0.5 on the high word
-    e = ((m & 0x7FFFFFFF) >> 20) - 0x3FF;
-    const double t = from_words(static_cast<uint32_t>(m) & ~(0x000FFFFFu >> e), 0);
-    n = ((m & 0x000FFFFF) | 0x00100000) >> (20 - e);
-    if (j < 0) n = -n;
-    p_h = p_h - t;
+    const Truncated32 ni = truncate_to_int32(clear_low_word(z) + copy_sign(0.5, z));
+    n = ni.i;
+    p_h = p_h - ni.d;
   }
 
   // 2^(p_h + p_l) = e^(z + w), the fraction times ln2 in two parts.
