@@ -132,12 +132,16 @@ inline Log2Parts scalar_PowLog2NearOne(double ax) {
   const int32_t j = high_word(z);
   const uint32_t i = low_word(z);
 
-  if (j > 0x408FFFFF) [[unlikely]] {  // z >= 1024
-    if (((static_cast<uint32_t>(j) - 0x40900000u) | i) != 0) return copy_sign(kPosInf, s);
-    if ((p_l + ovt) > (z - p_h)) return copy_sign(kPosInf, s);  // rounds up past the largest double
-  } else if ((j & 0x7FFFFFFF) > 0x4090CBFF) [[unlikely]] {         // z <= -1075
-    if (((static_cast<uint32_t>(j) - 0xC090CC00u) | i) != 0) return copy_sign(0.0, s);
-    if (p_l <= (z - p_h)) return copy_sign(0.0, s);
+  // One comparison on the common path: |z| < 1024.
+  const int32_t a = j & 0x7FFFFFFF;
+  if (a > 0x408FFFFF) [[unlikely]] {
+    if (j > 0) {  // z >= 1024
+      if (((static_cast<uint32_t>(j) - 0x40900000u) | i) != 0) return copy_sign(kPosInf, s);
+      if ((p_l + ovt) > (z - p_h)) return copy_sign(kPosInf, s);  // rounds up past the largest double
+    } else if (a > 0x4090CBFF) {  // z <= -1075
+      if (((static_cast<uint32_t>(j) - 0xC090CC00u) | i) != 0) return copy_sign(0.0, s);
+      if (p_l <= (z - p_h)) return copy_sign(0.0, s);
+    }
   }
 
   // n = z rounded to the nearest integer, halves away from zero, judged on the
@@ -146,7 +150,6 @@ inline Log2Parts scalar_PowLog2NearOne(double ax) {
   // truncation is n: the same n as adding 0.5 to the high word as an integer
   // and clearing the fraction bits below the units (a carry into the exponent
   // field there leaves a value whose integer part is the same power of two).
-  const int32_t a = j & 0x7FFFFFFF;
   int32_t n = 0;
   if (a > 0x3FE00000) [[likely]] {  // |z| > 0.5
     const Truncated32 ni = truncate_to_int32(clear_low_word(z) + copy_sign(0.5, z));
@@ -164,8 +167,11 @@ inline Log2Parts scalar_PowLog2NearOne(double ax) {
   const double r = ((z * c) / (c - 2.0)) - (w + (z * w));
   z = 1.0 - (r - z);  // in [0.70, 1.42]
 
+  // From n = -1021 up the result is normal (z >= 0.5), so the test on the
+  // result's high word is needed only below, and the common path decides on n,
+  // known long before z.
   const uint32_t n_field = static_cast<uint32_t>(n) << 20;
-  if (static_cast<int32_t>(static_cast<uint32_t>(high_word(z)) + n_field) > 0x000FFFFF) [[likely]]
+  if (n >= -1021 || static_cast<int32_t>(static_cast<uint32_t>(high_word(z)) + n_field) > 0x000FFFFF) [[likely]]
     z = add_to_high_word(z, n_field);
   else
     z = scalar_ScaleByPow2(z, n);  // subnormal or zero: one rounding
