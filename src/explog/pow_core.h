@@ -132,25 +132,29 @@ inline Log2Parts scalar_PowLog2NearOne(double ax) {
   const int32_t j = high_word(z);
   const uint32_t i = low_word(z);
 
-  if (j > 0x408FFFFF) [[unlikely]] {  // z >= 1024
-    if (((static_cast<uint32_t>(j) - 0x40900000u) | i) != 0) return copy_sign(kPosInf, s);
-    if ((p_l + ovt) > (z - p_h)) return copy_sign(kPosInf, s);  // rounds up past the largest double
-  } else if ((j & 0x7FFFFFFF) > 0x4090CBFF) [[unlikely]] {         // z <= -1075
-    if (((static_cast<uint32_t>(j) - 0xC090CC00u) | i) != 0) return copy_sign(0.0, s);
-    if (p_l <= (z - p_h)) return copy_sign(0.0, s);
+  // One comparison on the common path: |z| < 1024.
+  const int32_t a = j & 0x7FFFFFFF;
+  if (a > 0x408FFFFF) [[unlikely]] {
+    if (j > 0) {  // z >= 1024
+      if (((static_cast<uint32_t>(j) - 0x40900000u) | i) != 0) return copy_sign(kPosInf, s);
+      if ((p_l + ovt) > (z - p_h)) return copy_sign(kPosInf, s);  // rounds up past the largest double
+    } else if (a > 0x4090CBFF) {  // z <= -1075
+      if (((static_cast<uint32_t>(j) - 0xC090CC00u) | i) != 0) return copy_sign(0.0, s);
+      if (p_l <= (z - p_h)) return copy_sign(0.0, s);
+    }
   }
 
-  // n = z rounded to the nearest integer, halves away from zero; p_h -= n.
-  const int32_t a = j & 0x7FFFFFFF;
+  // n = z rounded to the nearest integer, halves away from zero, judged on the
+  // high word of z alone; p_h -= n.  zh = z with its low word cleared has 21
+  // significant bits and |zh| < 1076, so zh + (+-0.5) is exact and its
+  // truncation is n: the same n as adding 0.5 to the high word as an integer
+  // and clearing the fraction bits below the units (a carry into the exponent
+  // field there leaves a value whose integer part is the same power of two).
   int32_t n = 0;
   if (a > 0x3FE00000) [[likely]] {  // |z| > 0.5
-    int32_t e = (a >> 20) - 0x3FF;
-    const int32_t m = j + (0x00100000 >> (e + 1));  // |z| + 0.5 on the high word
-    e = ((m & 0x7FFFFFFF) >> 20) - 0x3FF;
-    const double t = from_words(static_cast<uint32_t>(m) & ~(0x000FFFFFu >> e), 0);
-    n = ((m & 0x000FFFFF) | 0x00100000) >> (20 - e);
-    if (j < 0) n = -n;
-    p_h = p_h - t;
+    const Truncated32 ni = truncate_to_int32(clear_low_word(z) + copy_sign(0.5, z));
+    n = ni.i;
+    p_h = p_h - ni.d;
   }
 
   // 2^(p_h + p_l) = e^(z + w), the fraction times ln2 in two parts.
@@ -163,8 +167,11 @@ inline Log2Parts scalar_PowLog2NearOne(double ax) {
   const double r = ((z * c) / (c - 2.0)) - (w + (z * w));
   z = 1.0 - (r - z);  // in [0.70, 1.42]
 
+  // From n = -1021 up the result is normal (z >= 0.5), so the test on the
+  // result's high word is needed only below, and the common path decides on n,
+  // known long before z.
   const uint32_t n_field = static_cast<uint32_t>(n) << 20;
-  if (static_cast<int32_t>(static_cast<uint32_t>(high_word(z)) + n_field) > 0x000FFFFF) [[likely]]
+  if (n >= -1021 || static_cast<int32_t>(static_cast<uint32_t>(high_word(z)) + n_field) > 0x000FFFFF) [[likely]]
     z = add_to_high_word(z, n_field);
   else
     z = scalar_ScaleByPow2(z, n);  // subnormal or zero: one rounding
