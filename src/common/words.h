@@ -181,10 +181,15 @@ inline constexpr double kPosInf = from_bits(0x7FF0000000000000u);
 inline constexpr double kNegInf = from_bits(0xFFF0000000000000u);
 
 // +0.0 when a < b (an IEEE comparison, false with a NaN), v otherwise: the
-// comparison's mask cleared from v's bits, with no branch.
+// comparison's mask cleared from v's bits, with no branch.  On x86-64 the two
+// instructions on the registers where a and v are (the intrinsics first copy
+// each operand into a cleared register); only the low lane is read.
 inline double clear_if_less(double a, double b, double v) {
-#if defined(__SSE2__)
-  return _mm_cvtsd_f64(_mm_andnot_pd(_mm_cmplt_sd(_mm_set_sd(a), _mm_set_sd(b)), _mm_set_sd(v)));
+#if VESK_WORDS_SSE2
+  double m = a;
+  __asm__("cmpltsd %1, %0" : "+x"(m) : "xm"(b));
+  __asm__("andnpd %1, %0" : "+x"(m) : "x"(v));
+  return m;
 #else
   return from_bits(to_bits(v) & (uint64_t{0} - static_cast<uint64_t>(!(a < b))));
 #endif
