@@ -154,7 +154,8 @@ std::vector<std::string> run_in_pieces(const Level& level, const Function& f, co
     const std::vector<uint64_t> px(xs.begin() + at, xs.begin() + at + len);
     const std::vector<uint64_t> py = f.arity == 2 ? std::vector<uint64_t>(ys.begin() + at, ys.begin() + at + len)
                                                   : std::vector<uint64_t>();
-    const std::string e = run(level, f, px, py, rng() % 8, static_cast<Placement>(rng() % placements));
+    const auto placement = static_cast<Placement>(rng() % placements);  // drawn before the start
+    const std::string e = run(level, f, px, py, rng() % 8, placement);
     if (!e.empty()) faults.push_back(e);
     at += len;
   }

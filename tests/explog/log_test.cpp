@@ -67,11 +67,16 @@ std::vector<uint64_t> log_inputs(uint64_t seed) {
   for (int d = -100000; d <= 100000; ++d) xs.push_back(static_cast<uint64_t>(0x3FF0000000000000 + d));
   std::uniform_int_distribution<uint64_t> binade(1, 2046);
   for (uint64_t top : {0xFFFFDull, 0xFFFFEull, 0xFFFFFull, 0x00000ull, 0x00001ull, 0x00002ull})
-    for (int i = 0; i < 20000; ++i)
-      xs.push_back((binade(rng) << 52) | (top << 32) | (rng() & 0xFFFFFFFF));
+    for (int i = 0; i < 20000; ++i) {
+      const uint64_t e = binade(rng);
+      xs.push_back((e << 52) | (top << 32) | (rng() & 0xFFFFFFFF));
+    }
   for (uint64_t m : {0x6147Aull, 0x6B851ull, 0x6A09Cull})
     for (uint64_t t : {m - 1, m, m + 1})
-      for (int i = 0; i < 10000; ++i) xs.push_back((binade(rng) << 52) | (t << 32) | (rng() & 0xFFFFFFFF));
+      for (int i = 0; i < 10000; ++i) {
+        const uint64_t e = binade(rng);
+        xs.push_back((e << 52) | (t << 32) | (rng() & 0xFFFFFFFF));
+      }
   return xs;
 }
 

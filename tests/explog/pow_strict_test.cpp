@@ -73,7 +73,8 @@ uint64_t any_magnitude(std::mt19937_64& rng) {
 
 // 1 + d or 1 - d with d from 2^-1 down to below 2^-60.
 double near_one(std::mt19937_64& rng) {
-  const double d = std::ldexp(1.0 + std::ldexp(static_cast<double>(rng() >> 11), -53), -1 - int(rng() % 60));
+  const int scale = -1 - int(rng() % 60);  // drawn before the fraction
+  const double d = std::ldexp(1.0 + std::ldexp(static_cast<double>(rng() >> 11), -53), scale);
   return (rng() & 1) ? 1.0 + d : 1.0 - d;
 }
 
@@ -93,7 +94,10 @@ Pairs pow_inputs(uint64_t seed) {
   // Positive bases of every magnitude, subnormals included: exponents near
   // zero, and exponents that put y log2 x anywhere in and beyond the range,
   // densely at the subnormal and overflow ends.
-  for (int i = 0; i < 500000; ++i) p.add(any_magnitude(rng), bits(small(rng)));
+  for (int i = 0; i < 500000; ++i) {
+    const double y = small(rng);  // drawn before x
+    p.add(any_magnitude(rng), bits(y));
+  }
   const std::pair<int, std::uniform_real_distribution<double>*> spans[] = {
       {600000, &range}, {200000, &subnormal}, {100000, &overflow}};
   for (auto [n, dist] : spans)
@@ -131,10 +135,16 @@ Pairs pow_inputs(uint64_t seed) {
   // finite and with overflowing or underflowing results, negative ones with
   // integer exponents; and bases of any magnitude.
   for (int i = 0; i < 300000; ++i) {
-    const double d = std::ldexp(1.0 + std::ldexp(static_cast<double>(rng() >> 11), -53), -21 - int(rng() % 32));
+    const int scale = -21 - int(rng() % 32);  // drawn before the fraction
+    const double d = std::ldexp(1.0 + std::ldexp(static_cast<double>(rng() >> 11), -53), scale);
     double x = (rng() & 1) ? 1.0 + d : 1.0 - d;
-    double y = (i % 3 == 0) ? std::ldexp(1.0 + std::ldexp(static_cast<double>(rng() >> 11), -53), int(huge_exp(rng)))
-                            : range(rng) / std::log2(x);
+    double y;
+    if (i % 3 == 0) {
+      const int e = int(huge_exp(rng));  // drawn before the fraction
+      y = std::ldexp(1.0 + std::ldexp(static_cast<double>(rng() >> 11), -53), e);
+    } else {
+      y = range(rng) / std::log2(x);
+    }
     if (rng() & 1) y = -y;
     if (std::fabs(y) <= 0x1p31) continue;
     if (rng() & 1) {
@@ -144,7 +154,8 @@ Pairs pow_inputs(uint64_t seed) {
     p.add(x, y);
   }
   for (int i = 0; i < 100000; ++i) {
-    double y = std::ldexp(1.0 + std::ldexp(static_cast<double>(rng() >> 11), -53), int(huge_exp(rng)));
+    const int e = int(huge_exp(rng));  // drawn before the fraction
+    double y = std::ldexp(1.0 + std::ldexp(static_cast<double>(rng() >> 11), -53), e);
     if (rng() & 1) y = -y;
     uint64_t x = any_magnitude(rng);
     if (rng() & 1) {
@@ -178,7 +189,10 @@ Pairs pow_inputs(uint64_t seed) {
       for (uint64_t sa : {uint64_t{0}, kSign})
         for (uint64_t sb : {uint64_t{0}, kSign}) p.add(a | sa, b | sb);
   // Uniform bit patterns.
-  for (int i = 0; i < 100000; ++i) p.add(rng(), rng());
+  for (int i = 0; i < 100000; ++i) {
+    const uint64_t y = rng();  // drawn before x
+    p.add(rng(), y);
+  }
   return p;
 }
 

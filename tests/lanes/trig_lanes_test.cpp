@@ -202,7 +202,10 @@ std::vector<uint64_t> log_uniform(size_t count, uint64_t seed) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> e(-30.0, std::log2(1e300));
   std::vector<uint64_t> v(count);
-  for (auto& b : v) b = bits(std::exp2(e(rng))) | (rng() & 0x8000000000000000);
+  for (auto& b : v) {
+    const uint64_t magnitude = bits(std::exp2(e(rng)));
+    b = magnitude | (rng() & 0x8000000000000000);
+  }
   return v;
 }
 

@@ -59,7 +59,10 @@ std::vector<Pair> reference_pairs(uint64_t seed) {
       case 0: return special[rng() % 6];
       case 1: return other;                              // same significand
       case 2: return other ^ (uint64_t{1} << (rng() % 52));
-      case 3: return rng() & (rng() | (rng() << 20));    // few bits set
+      case 3: {  // few bits set
+        const uint64_t a = rng(), b = rng();
+        return a & (b | (rng() << 20));
+      }
       default: return rng();
     }
   };

@@ -64,7 +64,8 @@ TEST(KernelCos, WithoutTailIsTheKernelWithZeroTail) {
   for (int i = 0; i < 200000; ++i) {
     // |x| below kReducedFrom, spread over every binade from the subnormals up
     const uint64_t e = rng() % 0x3FF;
-    uint64_t b = (e << 52) | (rng() & 0x000FFFFFFFFFFFFF) | (rng() & 0x8000000000000000);
+    const uint64_t fraction = rng() & 0x000FFFFFFFFFFFFF;
+    uint64_t b = (e << 52) | fraction | (rng() & 0x8000000000000000);
     if ((b & 0x7FFFFFFFFFFFFFFF) >= 0x3FE921FC00000000) b -= 0x0010000000000000;
     if (bits(vesk::scalar_KernelCos(val(b))) != bits(vesk::scalar_KernelCos(val(b), 0.0)) && ++differ <= 5)
       ADD_FAILURE() << show(b);

@@ -38,8 +38,10 @@ std::vector<uint64_t> trig_inputs(uint64_t seed) {
   uniform(xs, rng, 3.141592653589793, 150000);
   uniform(xs, rng, 1647100.0, 100000);
   for (int e = -40; e <= 1023; ++e)  // every binade
-    for (int i = 0; i < 250; ++i)
-      xs.push_back((static_cast<uint64_t>(e + 1023) << 52) | (rng() & 0x000FFFFFFFFFFFFF) | (rng() & kSign));
+    for (int i = 0; i < 250; ++i) {
+      const uint64_t fraction = rng() & 0x000FFFFFFFFFFFFF;
+      xs.push_back((static_cast<uint64_t>(e + 1023) << 52) | fraction | (rng() & kSign));
+    }
 
   // consecutive doubles on both sides of every threshold
   // (those of the catalogue: the reductions, the kernels and atan)
@@ -75,7 +77,8 @@ std::vector<uint64_t> trig_inputs(uint64_t seed) {
   std::uniform_real_distribution<double> window(0.78125 * (1 + 1e-12), 0.78125 * (1 + 0x1p-20));
   for (int i = 0; i < 20000; ++i) {
     const double m = static_cast<double>(rng() % 2000);
-    const double x = m * 1.5707963267948966 + ((rng() & 1) ? 1 : -1) * window(rng);
+    const double sign = (rng() & 1) ? 1 : -1;
+    const double x = m * 1.5707963267948966 + sign * window(rng);
     both_signs(xs, std::bit_cast<uint64_t>(x));
   }
 
