@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/words.h"
+
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -79,7 +81,11 @@ template <class D> inline D from_words(I_of<D> hi, I_of<D> lo) {
   const U_of<D> h = as_unsigned<D>(hi) << 32;
   return from_bits<D>(h | (as_unsigned<D>(lo) & 0xFFFFFFFFu));
 }
-template <class D> inline D with_low_word_zero(D x) { return from_bits<D>(bits(x) & 0xFFFFFFFF00000000u); }
+// x with the low word of every lane cleared: words.h's clear_low_word lane by
+// lane.  That one is declared here too, so a double finds it (a non-template
+// is the better match) and a lane vector, which converts to no double, this.
+using vesk::clear_low_word;
+template <class D> inline D clear_low_word(D x) { return from_bits<D>(bits(x) & 0xFFFFFFFF00000000u); }
 
 // Lane by lane: mask ? a : b, on the bits (a NaN is selected unchanged).
 template <class D> inline D select(I_of<D> mask, D a, D b) {

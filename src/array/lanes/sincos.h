@@ -144,7 +144,7 @@ template <bool kTail, class D>
   const D first = k<D>(one) - (hz - w);
   // On the whole value: above 0.78125 qx = 0.28125, otherwise |x| cut to its
   // high word, over 4.
-  const D qx = sel<D>(mask_of<D>(ax > k<D>(cos_third_above)), k<D>(qx_third), with_low_word_zero(ax) * k<D>(quarter));
+  const D qx = sel<D>(mask_of<D>(ax > k<D>(cos_third_above)), k<D>(qx_third), clear_low_word(ax) * k<D>(quarter));
   const D second = (k<D>(one) - qx) - ((hz - qx) - w);
   const D v = sel<D>(mask_of<D>(ax < k<D>(cos_second_from)), first, second);
   return sel<D>(mask_of<D>(ax < k<D>(tiny)), k<D>(one), v);
@@ -198,7 +198,7 @@ template <class D>
   if (any(lost16 | at_half_pi)) {
     // the high words of |x| and of n pi/2 (positive and finite in the medium
     // lanes): equal exactly when the values with their low words cleared are
-    const M shares_high_word = mask_of<D>(with_low_word_zero(ax) == with_low_word_zero(fn * c<D>(pio2)));
+    const M shares_high_word = mask_of<D>(clear_low_word(ax) == clear_low_word(fn * c<D>(pio2)));
     const M tested = (lost16 & (mask_of<D>(fn >= c<D>(thirty_two)) | shares_high_word)) | at_half_pi;
     // r - w redone on the next 33 bits of pi/2 and their tail, in the lanes
     // of `stage`.
