@@ -40,7 +40,7 @@ template <class D> [[gnu::always_inline]] inline I_of<D> pow_common_pairs(D x, D
   I sign_ok = x > splat<D>(0.0);
   U flip = U{};  // the sign bit where s = -1
   const I negative_x = x < splat<D>(0.0);
-  if (mask_bits(mask_of<D>(negative_x)) != 0) [[unlikely]] {
+  if (lane_signs(mask_of<D>(negative_x)) != 0) [[unlikely]] {
     // y an integer below 2^31 in magnitude (beyond, the pair is rare), odd when
     // y / 2 (exact) is not one.
     const D half = splat<D>(0.5) * y;
@@ -158,7 +158,7 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   const Log2Lanes<D> l = pow_log2(abs(x));
   I_of<D> computed;
   *out = pow_exp2(y, l.t1, l.t2, flip, &computed);
-  return mask_bits(mask_of<D>(plain & computed)) ^ ((1u << lane_count<D>) - 1);
+  return lane_signs(mask_of<D>(plain & computed)) ^ ((1u << lane_count<D>) - 1);
 }
 
 // pow on B vectors at once, in two passes: log2 |x| for every vector, then
@@ -180,7 +180,7 @@ template <class D, int B>
   for (int b = 0; b < B; ++b) {
     I_of<D> computed;
     out[b] = pow_exp2(y[b], t1[b], t2[b], flip[b], &computed);
-    rare[b] = mask_bits(mask_of<D>(plain[b] & computed)) ^ ((1u << lane_count<D>) - 1);
+    rare[b] = lane_signs(mask_of<D>(plain[b] & computed)) ^ ((1u << lane_count<D>) - 1);
   }
 }
 

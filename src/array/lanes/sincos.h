@@ -88,7 +88,7 @@ template <class D> inline D k(double v) { return splat_bits<D>(vesk::to_bits(v))
 template <class D> inline D high_word_bound(int32_t h) { return c<D>(static_cast<uint64_t>(static_cast<uint32_t>(h)) << 32); }
 template <class D> inline D magnitude(D x) { return from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu); }
 
-template <class U> inline bool any(U mask) { return mask_bits(mask) != 0; }
+template <class U> inline bool any(U mask) { return lane_signs(mask) != 0; }
 template <class D> inline D sel(U_of<D> mask, D a, D b) { return blend<D>(mask, a, b); }
 
 // x truncated towards zero to an integer, as a binary64, for 0 <= x < 2^31
@@ -240,7 +240,7 @@ template <bool kSin, bool kCos, class D>
   const D ax = magnitude(x);
   const U_of<D> sign_x = bits(x) & 0x8000000000000000u;
   const M below_b = mask_of<D>(ax < trig_detail::k<D>(kReducedFrom));
-  if (mask_bits(below_b) == (1u << lane_count<D>) - 1) {
+  if (lane_signs(below_b) == (1u << lane_count<D>) - 1) {
     if constexpr (kSin) *s = flip(kernel_sin<false>(ax, ax, below_b), sign_x);
     if constexpr (kCos) *c = kernel_cos<false>(ax, ax);
     return 0;
@@ -254,7 +254,7 @@ template <bool kSin, bool kCos, class D>
   const M odd = mask_of<D>(from_bits<D>((y.n << 63) | bits(k<D>(one))) < trig_detail::c<D>(0));
   if constexpr (kSin) *s = flip(sel<D>(odd, kc, ks), bit1_as_sign(y.n) ^ sign_x);
   if constexpr (kCos) *c = flip(sel<D>(odd, ks, kc), bit1_as_sign(y.n + 1));
-  return mask_bits(rare);
+  return lane_signs(rare);
 }
 
 }  // namespace trig_detail
