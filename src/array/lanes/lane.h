@@ -87,11 +87,13 @@ template <class D> inline D from_words(I_of<D> hi, I_of<D> lo) {
 using vesk::clear_low_word;
 template <class D> inline D clear_low_word(D x) { return from_bits<D>(bits(x) & 0xFFFFFFFF00000000u); }
 
-// Two families read a mask: these two, on a signed mask (a comparison's I),
-// read every bit of it; blend and lane_signs below, on an unsigned mask, read
-// only each lane's sign bit where the instruction set has an instruction for
-// that (blendvpd, movmskpd).  On a mask whose lanes are all ones or zero, as
-// every comparison gives, both give the same values, by other instructions.
+// Two families read a mask.  select_bits and nonzero_lanes (abs, floor, sqrt,
+// mod), on a signed mask, read every bit of it; blend and lane_signs below
+// (sin, cos, atan, exp, log, pow), on an unsigned mask, read only each lane's
+// sign bit where there is an instruction for that (blendvpd, movmskpd).  On a
+// mask whose lanes are all ones or zero, as every comparison gives, the two
+// give the same values, by other instructions (on SSE2 nonzero_lanes builds
+// its test from 32-bit comparisons, lane_signs is one movmskpd).
 
 // mask ? a : b bit by bit (AND, ANDN, OR): the bits of a or b unchanged (a NaN
 // is selected as it is).
@@ -190,9 +192,9 @@ template <class D> inline I_of<D> either(I_of<D> a, I_of<D> b) {
 
 // ---------------------------------------------------------------------------
 // Masks as unsigned lanes, blends and the lanes' sign bits (the kernels of
-// sin, cos, atan, exp, log and pow): unsigned, so that SSE2, which has no 64-bit comparison, combines
-// masks with plain bit operations (GCC 12 rebuilds a signed mask lane by lane
-// in scalar registers there).
+// sin, cos, atan, exp, log and pow): unsigned, so that SSE2, which has no
+// 64-bit comparison, combines masks with plain bit operations (GCC 12
+// rebuilds a signed mask lane by lane in scalar registers there).
 
 namespace vesk::lanes {
 
