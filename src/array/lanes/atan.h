@@ -26,6 +26,15 @@ using vesk::kAtanHi;
 using vesk::kAtanLo;
 inline constexpr uint64_t default_nan = 0xFFF8000000000000;
 
+// The bounds of the ranges of |x|, as the doubles whose high words the scalar
+// code compares ix with (their low words zero): x itself below kept_below,
+// x - x p below mapped_from, then t around 0.5, 1, 1.5 and infinity (id 0 to 3).
+inline constexpr uint64_t kept_below = 0x3E20000000000000;              // 2^-29
+inline constexpr uint64_t mapped_from = 0x3FDC000000000000;             // 0.4375
+inline constexpr uint64_t near_one_from = 0x3FE6000000000000;           // 0.6875
+inline constexpr uint64_t near_three_halves_from = 0x3FF3000000000000;  // 1.1875
+inline constexpr uint64_t near_infinity_from = 0x4003800000000000;      // 2.4375
+
 }  // namespace atan_detail
 
 template <class D>
@@ -42,11 +51,11 @@ template <class D>
   // The scalar code's tests of the high word ix of |x|, made on |x| itself:
   // ix < h exactly when |x| < the double with high word h and low word 0.  A
   // NaN fails them all; it takes the default NaN at the end.
-  const M tiny = mask_of<D>(ax < c(0x3E20000000000000));     // |x| < 2^-29
-  const M direct = mask_of<D>(ax < c(0x3FDC000000000000));   // |x| < 0.4375: t = x
-  const M below1 = mask_of<D>(ax < c(0x3FE6000000000000));   // id 0 from 0.4375
-  const M below2 = mask_of<D>(ax < c(0x3FF3000000000000));   // id 1 from 0.6875
-  const M below3 = mask_of<D>(ax < c(0x4003800000000000));   // id 2 from 1.1875, id 3 from 2.4375
+  const M tiny = mask_of<D>(ax < c(kept_below));
+  const M direct = mask_of<D>(ax < c(mapped_from));             // t = x
+  const M below1 = mask_of<D>(ax < c(near_one_from));           // id 0 from 0.4375
+  const M below2 = mask_of<D>(ax < c(near_three_halves_from));  // id 1 from 0.6875
+  const M below3 = mask_of<D>(ax < c(near_infinity_from));      // id 2 from 1.1875, id 3 from 2.4375
 
   // t = num / den, each side the scalar code's expression for the lane's range
   // (from 2.4375 on: -1 / |x|).
@@ -56,26 +65,8 @@ template <class D>
 
   const D z = t * t;
   const D w = z * z;
-  D s1 = w * k(A10);  // even half: A0, A2, ..., A10
-  s1 = k(A8) + s1;
-  s1 = w * s1;
-  s1 = k(A6) + s1;
-  s1 = w * s1;
-  s1 = k(A4) + s1;
-  s1 = w * s1;
-  s1 = k(A2) + s1;
-  s1 = w * s1;
-  s1 = k(A0) + s1;
-  s1 = z * s1;
-  D s2 = w * k(A9);  // odd half: A1, A3, ..., A9
-  s2 = k(A7) + s2;
-  s2 = w * s2;
-  s2 = k(A5) + s2;
-  s2 = w * s2;
-  s2 = k(A3) + s2;
-  s2 = w * s2;
-  s2 = k(A1) + s2;
-  s2 = w * s2;
+  const D s1 = z * (k(A0) + w * (k(A2) + w * (k(A4) + w * (k(A6) + w * (k(A8) + w * k(A10))))));  // even half
+  const D s2 = w * (k(A1) + w * (k(A3) + w * (k(A5) + w * (k(A7) + w * k(A9)))));                // odd half
   const D p = s1 + s2;
 
   // Below 0.4375: x - x p.
@@ -84,10 +75,7 @@ template <class D>
   // Above: kAtanHi[id] - (((t p) - kAtanLo[id]) - t), sign of x.
   const D hi = sel(below1, k(kAtanHi[0]), sel(below2, k(kAtanHi[1]), sel(below3, k(kAtanHi[2]), k(kAtanHi[3]))));
   const D lo = sel(below1, k(kAtanLo[0]), sel(below2, k(kAtanLo[1]), sel(below3, k(kAtanLo[2]), k(kAtanLo[3]))));
-  D q = t * p;
-  q = q - lo;
-  q = q - t;
-  const D u = hi - q;
+  const D u = hi - (((t * p) - lo) - t);
   const D mapped = from_bits<D>(bits(u) ^ sign_x);
 
   // From 2^66 on the scalar code returns +-pi/2 as a constant, and the steps

@@ -157,7 +157,7 @@ template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
   const D scaled = from_bits<D>(bits(y) + integral_times_2_52(t));
   *out = blend<D>(mask_of<D>(ax < splat_bits<D>(0x3E30000000000000u)), splat<D>(1.0) + x, scaled);
   // |x| >= 709.78 or a NaN; k < -1021.
-  return mask_bits(mask_of<D>(not_less(ax, splat_bits<D>(0x40862E4200000000u)) | (t < splat<D>(-1021.0))));
+  return lane_signs(mask_of<D>(not_less(ax, splat_bits<D>(0x40862E4200000000u)) | (t < splat<D>(-1021.0))));
 }
 
 }  // namespace vesk::lanes

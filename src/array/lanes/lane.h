@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/words.h"
+
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -79,19 +81,31 @@ template <class D> inline D from_words(I_of<D> hi, I_of<D> lo) {
   const U_of<D> h = as_unsigned<D>(hi) << 32;
   return from_bits<D>(h | (as_unsigned<D>(lo) & 0xFFFFFFFFu));
 }
-template <class D> inline D with_low_word_zero(D x) { return from_bits<D>(bits(x) & 0xFFFFFFFF00000000u); }
+// x with the low word of every lane cleared: words.h's clear_low_word lane by
+// lane.  That one is declared here too, so a double finds it (a non-template
+// is the better match) and a lane vector, which converts to no double, this.
+using vesk::clear_low_word;
+template <class D> inline D clear_low_word(D x) { return from_bits<D>(bits(x) & 0xFFFFFFFF00000000u); }
 
-// Lane by lane: mask ? a : b, on the bits (a NaN is selected unchanged).
-template <class D> inline D select(I_of<D> mask, D a, D b) {
+// Two families read a mask.  select_bits and nonzero_lanes (abs, floor, sqrt,
+// mod), on a signed mask, read every bit of it; blend and lane_signs below
+// (sin, cos, atan, exp, log, pow), on an unsigned mask, read only each lane's
+// sign bit where there is an instruction for that (blendvpd, movmskpd).  On a
+// mask whose lanes are all ones or zero, as every comparison gives, the two
+// give the same values, by other instructions (on SSE2 nonzero_lanes builds
+// its test from 32-bit comparisons, lane_signs is one movmskpd).
+
+// mask ? a : b bit by bit (AND, ANDN, OR): the bits of a or b unchanged (a NaN
+// is selected as it is).
+template <class D> inline D select_bits(I_of<D> mask, D a, D b) {
   const U_of<D> m = as_unsigned<D>(mask);
   return from_bits<D>((bits(a) & m) | (bits(b) & ~m));
 }
-template <class V> inline V select_int(V mask, V a, V b) { return (a & mask) | (b & ~mask); }
 
-// Bit i set where lane i of mask is set: the lanes made all ones or zero by
-// one comparison, then their sign bits in one instruction (movmskpd) where
+// Bit i set where lane i of mask is not zero: the lanes made all ones or zero
+// by one comparison, then their sign bits in one instruction (movmskpd) where
 // there is one.
-template <class V> inline unsigned lane_bits(V mask) {
+template <class V> inline unsigned nonzero_lanes(V mask) {
 #if defined(__AVX__)
   if constexpr (sizeof(V) == 32) {
     const auto set = mask != 0;
@@ -177,10 +191,10 @@ template <class D> inline I_of<D> either(I_of<D> a, I_of<D> b) {
 }  // namespace vesk::lanes
 
 // ---------------------------------------------------------------------------
-// Masks as unsigned lanes, blends and the lanes' sign bits (the trigonometric
-// kernels): unsigned, so that SSE2, which has no 64-bit comparison, combines
-// masks with plain bit operations (GCC 12 rebuilds a signed mask lane by lane
-// in scalar registers there).
+// Masks as unsigned lanes, blends and the lanes' sign bits (the kernels of
+// sin, cos, atan, exp, log and pow): unsigned, so that SSE2, which has no
+// 64-bit comparison, combines masks with plain bit operations (GCC 12
+// rebuilds a signed mask lane by lane in scalar registers there).
 
 namespace vesk::lanes {
 
@@ -188,7 +202,8 @@ namespace vesk::lanes {
 template <class D> inline U_of<D> mask_of(I_of<D> comparison) { return as_unsigned<D>(comparison); }
 
 // mask ? a : b lane by lane, for a mask whose lanes are all ones or zero: the
-// bits of a or b unchanged (blendvpd where there is one, else AND, ANDN, OR).
+// bits of a or b unchanged (blendvpd, by each lane's sign bit, where there is
+// one, else AND, ANDN, OR).
 template <class D>
 inline D blend(U_of<D> mask, D a, D b) {
 #if defined(__AVX__)
@@ -218,9 +233,10 @@ inline D blend(U_of<D> mask, D a, D b) {
   return from_bits<D>((bits(a) & mask) | (bits(b) & ~mask));
 }
 
-// Bit i set where lane i of a mask (all ones or zero) is set: the sign bits.
+// Bit i the sign bit of lane i of mask (movmskpd where there is one): for a
+// mask whose lanes are all ones or zero, bit i set where lane i is.
 template <class U>
-inline unsigned mask_bits(U mask) {
+inline unsigned lane_signs(U mask) {
 #if defined(__AVX__)
   if constexpr (sizeof(U) == 32) {
     __m256d m;

@@ -53,12 +53,12 @@ template <class D> [[gnu::always_inline]] inline unsigned log(D x, D* out) {
   // |f| <= 2^-20 (((2 + m) & 0xFFFFF) <= 2): f - f^2/2 + f^3/3 with no division.
   const I_of<D> m2 = (m + opaque_splat<I_of<D>>(0x0000000200000000)) & opaque_splat<I_of<D>>(0x000FFFFF00000000);
   const I_of<D> near_one = plain & high_half_less<D>(m2, 3);
-  if (mask_bits(mask_of<D>(near_one)) != 0) [[unlikely]] {
+  if (lane_signs(mask_of<D>(near_one)) != 0) [[unlikely]] {
     const D Rn = (splat<D>(0.5) - (splat<D>(third) * f)) * (f * f);
     y = blend<D>(mask_of<D>(near_one), dk_hi - ((Rn - dk_lo) - f), y);
   }
   *out = y;
-  return mask_bits(mask_of<D>(plain)) ^ ((1u << lane_count<D>) - 1);
+  return lane_signs(mask_of<D>(plain)) ^ ((1u << lane_count<D>) - 1);
 }
 
 }  // namespace vesk::lanes

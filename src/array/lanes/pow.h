@@ -40,7 +40,7 @@ template <class D> [[gnu::always_inline]] inline I_of<D> pow_common_pairs(D x, D
   I sign_ok = x > splat<D>(0.0);
   U flip = U{};  // the sign bit where s = -1
   const I negative_x = x < splat<D>(0.0);
-  if (mask_bits(mask_of<D>(negative_x)) != 0) [[unlikely]] {
+  if (lane_signs(mask_of<D>(negative_x)) != 0) [[unlikely]] {
     // y an integer below 2^31 in magnitude (beyond, the pair is rare), odd when
     // y / 2 (exact) is not one.
     const D half = splat<D>(0.5) * y;
@@ -82,7 +82,7 @@ template <class D> [[gnu::always_inline]] inline Log2Lanes<D> pow_log2(D xa) {
   D u = ax - b;
   D v = splat<D>(1.0) / (ax + b);
   const D ss = u * v;
-  const D s_h = with_low_word_zero(ss);
+  const D s_h = clear_low_word(ss);
   // t_h: the high word ((ix >> 1) | 0x20000000) + 0x00080000 + (k << 18), low word 0.
   const U ix_half = (ax_bits >> 1) & opaque_splat<U>(0xFFFFFFFF00000000u);
   D t_h = from_bits<D>((ix_half | opaque_splat<U>(0x2000000000000000u)) + opaque_splat<U>(0x0008000000000000u) +
@@ -96,17 +96,17 @@ template <class D> [[gnu::always_inline]] inline Log2Lanes<D> pow_log2(D xa) {
          s2 * (splat<D>(L2) + s2 * (splat<D>(L3) + s2 * (splat<D>(L4) + s2 * (splat<D>(L5) + s2 * splat<D>(L6))))));
   r = r + (s_l * (s_h + ss));
   s2 = s_h * s_h;
-  t_h = with_low_word_zero((splat<D>(3.0) + s2) + r);
+  t_h = clear_low_word((splat<D>(3.0) + s2) + r);
   t_l = r - ((t_h - splat<D>(3.0)) - s2);
 
   u = s_h * t_h;
   v = (s_l * t_h) + (t_l * ss);
-  const D p_h0 = with_low_word_zero(u + v);
+  const D p_h0 = clear_low_word(u + v);
   const D p_l0 = v - (p_h0 - u);
   const D z_h = splat<D>(cp_h) * p_h0;  // exact
   const D z_l = ((splat<D>(cp_l) * p_h0) + (p_l0 * splat<D>(cp))) + dpl;
 
-  const D t1 = with_low_word_zero(((z_h + z_l) + dph) + tn);
+  const D t1 = clear_low_word(((z_h + z_l) + dph) + tn);
   const D t2 = z_l - (((t1 - tn) - dph) - z_h);
 
   return {t1, t2};
@@ -120,7 +120,7 @@ template <class D>
   using I = I_of<D>;
   using U = U_of<D>;
   // 2^(y (t1 + t2)).
-  const D y1 = with_low_word_zero(y);
+  const D y1 = clear_low_word(y);
   const D p_l = ((y - y1) * t1) + (y * t2);
   D p_h = y1 * t1;
   D z = p_l + p_h;
@@ -132,7 +132,7 @@ template <class D>
                             copy_sign(trunc_to_integral(zh_abs + splat<D>(0.5)), z));
   p_h = p_h - e;
 
-  const D t = with_low_word_zero(p_l + p_h);
+  const D t = clear_low_word(p_l + p_h);
   const D u = t * splat<D>(lg2_h);  // exact
   const D v = ((p_l - (t - p_h)) * splat<D>(lg2)) + (t * splat<D>(lg2_l));
   z = u + v;
@@ -158,7 +158,7 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   const Log2Lanes<D> l = pow_log2(abs(x));
   I_of<D> computed;
   *out = pow_exp2(y, l.t1, l.t2, flip, &computed);
-  return mask_bits(mask_of<D>(plain & computed)) ^ ((1u << lane_count<D>) - 1);
+  return lane_signs(mask_of<D>(plain & computed)) ^ ((1u << lane_count<D>) - 1);
 }
 
 // pow on B vectors at once, in two passes: log2 |x| for every vector, then
@@ -180,7 +180,7 @@ template <class D, int B>
   for (int b = 0; b < B; ++b) {
     I_of<D> computed;
     out[b] = pow_exp2(y[b], t1[b], t2[b], flip[b], &computed);
-    rare[b] = mask_bits(mask_of<D>(plain[b] & computed)) ^ ((1u << lane_count<D>) - 1);
+    rare[b] = lane_signs(mask_of<D>(plain[b] & computed)) ^ ((1u << lane_count<D>) - 1);
   }
 }
 

@@ -88,7 +88,7 @@ template <class D> inline D k(double v) { return splat_bits<D>(vesk::to_bits(v))
 template <class D> inline D high_word_bound(int32_t h) { return c<D>(static_cast<uint64_t>(static_cast<uint32_t>(h)) << 32); }
 template <class D> inline D magnitude(D x) { return from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu); }
 
-template <class U> inline bool any(U mask) { return mask_bits(mask) != 0; }
+template <class U> inline bool any(U mask) { return lane_signs(mask) != 0; }
 template <class D> inline D sel(U_of<D> mask, D a, D b) { return blend<D>(mask, a, b); }
 
 // x truncated towards zero to an integer, as a binary64, for 0 <= x < 2^31
@@ -119,29 +119,15 @@ template <bool kTail, class D>
 [[gnu::always_inline]] inline D kernel_sin(D x, D y, U_of<D> no_tail) {
   const D z = x * x;
   const D v = z * x;
-  D r = z * k<D>(S6);
-  r = k<D>(S5) + r;
-  r = z * r;
-  r = k<D>(S4) + r;
-  r = z * r;
-  r = k<D>(S3) + r;
-  r = z * r;
-  r = k<D>(S2) + r;
+  const D r = k<D>(S2) + z * (k<D>(S3) + z * (k<D>(S4) + z * (k<D>(S5) + z * k<D>(S6))));
   // iy = 0
-  D p0 = z * r;
-  p0 = k<D>(S1) + p0;
-  p0 = v * p0;
-  const D without_tail = x + p0;
+  const D without_tail = x + v * (k<D>(S1) + z * r);
   if constexpr (!kTail) return sel<D>(mask_of<D>(magnitude(x) < k<D>(tiny)), x, without_tail);
-  // iy = 1
-  D p = k<D>(half) * y;
-  D q = v * r;
-  p = p - q;
-  p = z * p;
-  p = p - y;
-  q = v * k<D>(S1);
-  p = p - q;
-  const D with_tail = x - p;
+  // iy = 1: x - ((z (y/2 - v r) - y) - v S1), v S1 a product of its own as in
+  // the scalar kernel
+  const D p = z * (k<D>(half) * y - v * r) - y;
+  const D v_s1 = v * k<D>(S1);
+  const D with_tail = x - (p - v_s1);
   const D s = sel<D>(no_tail, without_tail, with_tail);
   return sel<D>(mask_of<D>(magnitude(x) < k<D>(tiny)), x, s);
 }
@@ -152,27 +138,14 @@ template <bool kTail, class D>
 [[gnu::always_inline]] inline D kernel_cos(D x, D y) {
   const D ax = magnitude(x);
   const D z = x * x;
-  D r = z * k<D>(C6);
-  r = k<D>(C5) + r;
-  r = z * r;
-  r = k<D>(C4) + r;
-  r = z * r;
-  r = k<D>(C3) + r;
-  r = z * r;
-  r = k<D>(C2) + r;
-  r = z * r;
-  r = k<D>(C1) + r;
-  r = z * r;
+  const D r = z * (k<D>(C1) + z * (k<D>(C2) + z * (k<D>(C3) + z * (k<D>(C4) + z * (k<D>(C5) + z * k<D>(C6))))));
   const D w = kTail ? (z * r) - (x * y) : z * r;
   const D hz = k<D>(half) * z;
   const D first = k<D>(one) - (hz - w);
   // On the whole value: above 0.78125 qx = 0.28125, otherwise |x| cut to its
   // high word, over 4.
-  const D qx = sel<D>(mask_of<D>(ax > k<D>(cos_third_above)), k<D>(qx_third), with_low_word_zero(ax) * k<D>(quarter));
-  const D a = k<D>(one) - qx;
-  D p = hz - qx;
-  p = p - w;
-  const D second = a - p;
+  const D qx = sel<D>(mask_of<D>(ax > k<D>(cos_third_above)), k<D>(qx_third), clear_low_word(ax) * k<D>(quarter));
+  const D second = (k<D>(one) - qx) - ((hz - qx) - w);
   const D v = sel<D>(mask_of<D>(ax < k<D>(cos_second_from)), first, second);
   return sel<D>(mask_of<D>(ax < k<D>(tiny)), k<D>(one), v);
 }
@@ -225,7 +198,7 @@ template <class D>
   if (any(lost16 | at_half_pi)) {
     // the high words of |x| and of n pi/2 (positive and finite in the medium
     // lanes): equal exactly when the values with their low words cleared are
-    const M shares_high_word = mask_of<D>(with_low_word_zero(ax) == with_low_word_zero(fn * c<D>(pio2)));
+    const M shares_high_word = mask_of<D>(clear_low_word(ax) == clear_low_word(fn * c<D>(pio2)));
     const M tested = (lost16 & (mask_of<D>(fn >= c<D>(thirty_two)) | shares_high_word)) | at_half_pi;
     // r - w redone on the next 33 bits of pi/2 and their tail, in the lanes
     // of `stage`.
@@ -267,7 +240,7 @@ template <bool kSin, bool kCos, class D>
   const D ax = magnitude(x);
   const U_of<D> sign_x = bits(x) & 0x8000000000000000u;
   const M below_b = mask_of<D>(ax < trig_detail::k<D>(kReducedFrom));
-  if (mask_bits(below_b) == (1u << lane_count<D>) - 1) {
+  if (lane_signs(below_b) == (1u << lane_count<D>) - 1) {
     if constexpr (kSin) *s = flip(kernel_sin<false>(ax, ax, below_b), sign_x);
     if constexpr (kCos) *c = kernel_cos<false>(ax, ax);
     return 0;
@@ -281,7 +254,7 @@ template <bool kSin, bool kCos, class D>
   const M odd = mask_of<D>(from_bits<D>((y.n << 63) | bits(k<D>(one))) < trig_detail::c<D>(0));
   if constexpr (kSin) *s = flip(sel<D>(odd, kc, ks), bit1_as_sign(y.n) ^ sign_x);
   if constexpr (kCos) *c = flip(sel<D>(odd, ks, kc), bit1_as_sign(y.n + 1));
-  return mask_bits(rare);
+  return lane_signs(rare);
 }
 
 }  // namespace trig_detail
