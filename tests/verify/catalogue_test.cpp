@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -38,7 +39,8 @@ TEST(Catalogue, EveryFileIsListedAndReads) {
 }
 
 TEST(Catalogue, ReadsGroupsAndReportsTheFaultyLine) {
-  const std::string path = testing::TempDir() + "catalogue_test.txt";
+  // One file per process: two build trees may run this test at the same time.
+  const std::string path = testing::TempDir() + "catalogue_test." + std::to_string(getpid()) + ".txt";
   const auto read = [&](const char* text, vesk_catalogue::Catalogue* c, std::string* error) {
     std::ofstream(path) << text;
     return vesk_catalogue::read(path, c, error);
