@@ -87,7 +87,7 @@ bool read(const std::string& path, Catalogue* out, std::string* error) {
 }
 
 const std::vector<std::string>& files() {
-  static const std::vector<std::string> names = {"special", "exp", "log", "pow", "sqrt", "sin",
+  static const std::vector<std::string> names = {"shared", "exp", "log", "pow", "sqrt", "sin",
                                                  "cos",     "atan", "floor", "mod"};
   return names;
 }

@@ -42,7 +42,7 @@ bool read(const std::string& path, Catalogue* out, std::string* error);
 // tree's verify/catalogue.
 std::string directory();
 
-// The files' names (without .txt), in a fixed order: "special" (the special
+// The files' names (without .txt), in a fixed order: "shared" (the special
 // values every function is tested on), then one per function.
 const std::vector<std::string>& files();
 

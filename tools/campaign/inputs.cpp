@@ -22,12 +22,12 @@ constexpr uint64_t kMag = 0x7FFFFFFFFFFFFFFF;
 using vesk_test::bits;
 using vesk_test::val;
 
-// Every special class of the catalogue (special.txt), both signs: zeros,
+// Every special class of the catalogue (shared.txt), both signs: zeros,
 // subnormals, the normal extremes, infinities, quiet and signalling NaNs with
 // payloads, and a few plain values.
 std::vector<uint64_t> specials() {
   std::vector<uint64_t> v;
-  for (uint64_t m : vesk_catalogue::group("special", "special values").xs()) {
+  for (uint64_t m : vesk_catalogue::group("shared", "special values").xs()) {
     v.push_back(m);
     v.push_back(m | kSign);
   }

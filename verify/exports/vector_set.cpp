@@ -52,7 +52,7 @@ VectorSet make_vector_set(size_t random_count, uint64_t seed) {
   for (size_t i = 0; i < random_count; ++i) v.one.push_back(splitmix(st));
   // every pair of special values, and the catalogue's pairs
   std::vector<uint64_t> special;
-  for (uint64_t m : vesk_catalogue::group("special", "special values").xs()) {
+  for (uint64_t m : vesk_catalogue::group("shared", "special values").xs()) {
     special.push_back(m);
     special.push_back(m | kSign);
   }
