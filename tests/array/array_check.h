@@ -13,6 +13,22 @@
 
 namespace vesk_array_test {
 
+// Under the sanitizers, which look for faults of memory rather than of bits,
+// the long tests take one input or call in kSanitizedStride (the sanitized
+// scalar code is slow); optimised builds take every one.
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_SANITIZED 1
+#endif
+#endif
+#if defined(VESK_SANITIZED)
+inline constexpr unsigned kSanitizedStride = 16;
+#else
+inline constexpr unsigned kSanitizedStride = 1;
+#endif
+
 using vesk::array::Level;
 
 // The levels this processor runs: the scalar loop, two lanes, and four lanes

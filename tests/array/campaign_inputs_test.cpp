@@ -14,20 +14,8 @@ namespace {
 
 using vesk_array_test::Function;
 
-// Under the sanitizers, which look for faults of memory rather than of bits,
-// every 16th input of each range (the sanitized scalar code is slow).
-#if defined(__SANITIZE_ADDRESS__)
-#define VESK_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VESK_SANITIZED 1
-#endif
-#endif
-#if defined(VESK_SANITIZED)
-constexpr size_t kStride = 16;
-#else
-constexpr size_t kStride = 1;
-#endif
+// Under the sanitizers, every kSanitizedStride-th input of each range.
+constexpr size_t kStride = vesk_array_test::kSanitizedStride;
 
 vesk_campaign::Batch every(size_t stride, const vesk_campaign::Batch& b) {
   if (stride == 1) return b;

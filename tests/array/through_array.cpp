@@ -18,22 +18,9 @@ namespace {
 using vesk_array_test::Function;
 using vesk_array_test::Placement;
 
-// Under the sanitizers, which look for faults of memory rather than of bits,
-// one call in 16 goes through the arrays (the sanitized harness is slow);
-// the others return the scalar export's result.  Optimised builds put every
-// call through.
-#if defined(__SANITIZE_ADDRESS__)
-#define VESK_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VESK_SANITIZED 1
-#endif
-#endif
-#if defined(VESK_SANITIZED)
-constexpr unsigned kStride = 16;
-#else
-constexpr unsigned kStride = 1;
-#endif
+// Under the sanitizers one call in kSanitizedStride goes through the arrays;
+// the others return the scalar export's result.
+constexpr unsigned kStride = vesk_array_test::kSanitizedStride;
 
 // The arguments of the last calls, the neighbours of the next argument in its
 // arrays: finite values beside NaNs, huge arguments beside small ones.
