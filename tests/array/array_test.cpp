@@ -2,7 +2,9 @@
 // boundary, raw bit patterns, and the choice of level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 
 #include "array/levels.h"
 #include "array_check.h"
@@ -48,6 +50,25 @@ TEST(ArrayFrame, EveryLengthStartAndPlacementOnRawPatterns) {
             for (auto& y : ys) y = draw();
             EXPECT_EQ("", vesk_array_test::run(*level, f, xs, ys, start, static_cast<Placement>(p)));
           }
+}
+
+// Mod with |x| within 2^26 ulps of the largest double and a quotient below
+// 2^51: there the lanes' product k |y| and its 26-bit partial products would
+// round to an infinity.  Three pairs found by random patterns, and random
+// pairs of that band with every sign.
+TEST(ArrayFrame, ModNearTheLargestDouble) {
+  std::vector<uint64_t> xs = {0xFFEFFFFFFFFFFFFF, 0x7FEFFFFFFFFFFFF0, 0x7FEFFFFFFFFFFFFF};
+  std::vector<uint64_t> ys = {0xFE093C6E57AE5E01, 0xFD171B285C0B9816, 0x7CCB4D693C06E727};
+  std::mt19937_64 rng(20);
+  while (xs.size() < 4096) {
+    const uint64_t a = rng(), b = rng();
+    xs.push_back((a & 0x8000000000000000) | (0x7FEFFFFFFFFFFFFF - (a >> 38)));                      // 2^26 ulps
+    ys.push_back((b & 0x8000000000000000) | ((0x7FD - b % 50) << 52) | (b & 0x000FFFFFFFFFFFFF));  // |q| < 2^51
+  }
+  const Function& mod = *std::find_if(vesk_array_test::functions().begin(), vesk_array_test::functions().end(),
+                                      [](const Function& f) { return std::string(f.name) == "mod"; });
+  for (const Level* level : vesk_array_test::levels())
+    EXPECT_EQ("", vesk_array_test::run(*level, mod, xs, ys, 1, Placement::kSeparate)) << level->name;
 }
 
 TEST(ArrayFrame, LevelRequests) {

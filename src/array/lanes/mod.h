@@ -2,14 +2,16 @@
 // the snap to a zero of y's sign when x / y lies within a relative 2^-52 of
 // an integer and y is not an integer.
 //
-// The common lanes: x and y finite, y normal and below 2^996, and
+// The common lanes: |x| below 2^1023, y normal and below 2^996, and
 // |q| = |x / y| below 2^51.  There R = |x| mod |y| is found in binary64
-// without a fused operation:
+// without a fused operation, and no product overflows:
 //  - k = floor |q| is floor(|x| / |y|) or one more (|q| is the quotient
 //    rounded, and integers below 2^52 are binary64 values);
 //  - k |y| = p + e exactly (Dekker's product: |y| and k split in 26-bit
 //    halves; every partial product is a multiple of ulp |y|, so none
-//    underflows, and |y| < 2^996 keeps the split from overflowing);
+//    underflows, |y| < 2^996 keeps the split from overflowing, and
+//    k |y| <= |q| |y| <= |x| (1 + 2^-52) with halves at most 2^-26 above
+//    k and |y| keeps every partial product below 2^1023 (1 + 2^-24));
 //  - |x| - p is exact (p lies within [|x| / 2, 2 |x|] for k >= 1, and p = 0
 //    for k = 0), and so is (|x| - p) - e, since |x| - k |y| is a multiple of
 //    ulp |y| below 2 |y| in magnitude; adding |y| when it is negative (k one
@@ -17,7 +19,8 @@
 // R is then the scalar routine's exact remainder, and the rest (a zero of
 // y's sign for R = 0, the sign of x, the addition of y when the signs
 // differ, the snap) is the scalar routine's own operations on the same
-// values.  Every other lane is rare.
+// values.  Every other lane is rare: among them the x of magnitude 2^1023 and
+// up, where k |y| and kh yh could round to an infinity.
 #pragma once
 
 #include <cstdint>
@@ -66,7 +69,7 @@ inline unsigned mod(D x, D y, D* out) {
 
   const D q = x / y;
   const D aq = from_bits<D>(bits(q) & magnitude);
-  const I_of<D> common = both<D>(both<D>(ax <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu), ay >= splat_bits<D>(0x0010000000000000u)),
+  const I_of<D> common = both<D>(both<D>(ax < splat_bits<D>(0x7FE0000000000000u), ay >= splat_bits<D>(0x0010000000000000u)),
                                  both<D>(ay < splat_bits<D>(0x7E30000000000000u), aq < splat_bits<D>(0x4320000000000000u)));
 
   // R = |x| mod |y|, exactly.
