@@ -16,7 +16,9 @@ arguments raise TypeError.  Everything numpy gives a ufunc works: out=
 arguments (a numpy float64 scalar back), sincos's pair of results, the
 binary ufuncs' reduce, accumulate, outer and at, __array_ufunc__ (dask
 arrays, xarray, masked arrays).  The loops run without the GIL and leave the
-floating-point status flags as they found them: np.errstate sees nothing.
+divide-by-zero, overflow, underflow and invalid flags as they found them: no
+floating-point warnings, whatever np.errstate says (the flags the lanes and
+the scalar code raise differ; the bits do not).
 
 level() names the form the array library runs ("scalar", "sse2", "avx2"):
 the environment variable VESK_ARRAY_LEVEL at the library's first call, else

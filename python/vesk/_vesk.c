@@ -11,8 +11,9 @@
  *
  * The loops need no Python API, so numpy runs them without the GIL.  The
  * floating-point status flags are not part of the results (the lanes and the
- * scalar code raise different ones for the same bits): each loop leaves them
- * as it found them, and numpy's error handling (np.errstate) sees nothing.
+ * scalar code raise different ones for the same bits): each loop leaves the
+ * four numpy reads (divide-by-zero, overflow, underflow, invalid) as it found
+ * them, and numpy's error handling (np.errstate) sees nothing.
  */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
@@ -27,6 +28,9 @@
 #include "vesk_array.h"
 
 enum { BLOCK = 256 };
+
+/* The status flags numpy's error handling reads. */
+#define NUMPY_FLAGS (FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID)
 
 typedef void (*unary_fn)(const double *x, double *r, size_t n);
 typedef void (*binary_fn)(const double *x, const double *y, double *r, size_t n);
@@ -116,8 +120,7 @@ static void run(const kind *k, const void *fn, char **args, npy_intp n, npy_intp
     for (int j = i + 1; j < nops; ++j)
       if (j >= k->nin) chain |= chained(args[i], steps[i], args[j], steps[j], n);
   }
-  fexcept_t flags;
-  fegetexceptflag(&flags, FE_ALL_EXCEPT);
+  const int before = fetestexcept(NUMPY_FLAGS);
   if (chain) {
     /* Element after element, each result stored (in order) before the next
      * element is read. */
@@ -146,7 +149,8 @@ static void run(const kind *k, const void *fn, char **args, npy_intp n, npy_intp
       for (int i = 0; i < k->nout; ++i) output_block(&ops[k->nin + i], e, m);
     }
   }
-  fesetexceptflag(&flags, FE_ALL_EXCEPT);
+  const int raised = fetestexcept(NUMPY_FLAGS) & ~before;
+  if (raised) feclearexcept(raised);
 }
 
 static void unary_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data) {
