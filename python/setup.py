@@ -28,9 +28,17 @@ def library_dirs():
     return found[0], found[1]
 
 
+# Last on the compiler's and the linker's command lines, after CFLAGS and
+# LDFLAGS: a link with -Ofast, -ffast-math or -funsafe-math-optimizations
+# would add the start-up code that turns on flush-to-zero and
+# denormals-are-zero for the whole process (the driver takes the last of
+# each; -Ofast yields to a later -O level).
+EXACT = ["-fno-fast-math", "-fno-unsafe-math-optimizations", "-O2"]
+
 include_dir, library_dir = library_dirs()
 setup(ext_modules=[Extension(
     "vesk._vesk", ["vesk/_vesk.c"],
     include_dirs=[include_dir, numpy.get_include()],
     library_dirs=[library_dir], libraries=["vesk-array"], runtime_library_dirs=[library_dir],
-    extra_compile_args=["-Wall", "-Wextra"], extra_link_args=["-Wl,--enable-new-dtags"])])
+    extra_compile_args=["-ffp-contract=off", "-Wall", "-Wextra"] + EXACT,
+    extra_link_args=["-Wl,--enable-new-dtags"] + EXACT)])

@@ -244,23 +244,27 @@ def test_pickle_by_name():
 
 def test_threads_run_without_the_gil_and_agree():
     # The loop runs without the GIL: while one thread's call fills a long
-    # result, another thread sees it part written.
+    # result, another thread sees it part written (a few tries, for a busy
+    # machine that might not schedule this thread during one call).
     x = np.linspace(-1e6, 1e6, 4_000_000)
-    out = np.full(x.size, np.nan)
-    done = threading.Event()
-
-    def long_call():
-        vesk.sin(x, out=out)
-        done.set()
-
-    t = threading.Thread(target=long_call)
-    t.start()
     seen_partial = False
-    while not done.is_set():
-        if not np.isnan(out[0]) and np.isnan(out[-1]):
-            seen_partial = True
-    t.join()
-    assert seen_partial, "no other thread ran during the call"
+    for _ in range(5):
+        out = np.full(x.size, np.nan)
+        done = threading.Event()
+
+        def long_call():
+            vesk.sin(x, out=out)
+            done.set()
+
+        t = threading.Thread(target=long_call)
+        t.start()
+        while not done.is_set():
+            if not np.isnan(out[0]) and np.isnan(out[-1]):
+                seen_partial = True
+        t.join()
+        if seen_partial:
+            break
+    assert seen_partial, "no other thread ran during the calls"
     # Several threads, each on its own views, all the same bits.
     y = inputs(200_003, 7)
     expected = {name: want(name, y[:2000]) for name in ("exp", "cos")}
