@@ -146,6 +146,7 @@ TEST(ToolSingle, BadInputGetsOneLineAndStatusOne) {
       {"mod 1 2 3", "mod takes 2 arguments, got 3"},
       {"pow 2 x", "pow: argument 2 \"x\": not a number"},
       {"exp 1,5", "exp: argument 1 \"1,5\": not a number"},
+      {"exp 0x1.8p+-1", "exp: argument 1 \"0x1.8p+-1\": malformed hex float"},
       {"exp 0x10", "16 hex digits"},
       {"exp 1e999", "out of range"},
       {"exp 'nan(7)'", "bit pattern"},
