@@ -130,7 +130,7 @@ bool in_domain(const Domain& d, double x, double y) {
 struct Measured {
   vesk_accuracy::Case c;
   vesk_accuracy::Point p;
-  bool ok, snapped;
+  bool ok;  // false: snapped to zero, or no finite exact value or result
 };
 
 // The domain table's header: the largest error of a domain is over its draws
@@ -256,8 +256,8 @@ int main(int argc, char** argv) {
   std::vector<Measured> hard;
   for (const auto& c : inputs) {
     if (!chosen(c.fn)) continue;
-    Measured m{c, {}, false, false};
-    m.ok = vesk_accuracy::measure(e, c.fn, std::bit_cast<double>(c.x), std::bit_cast<double>(c.y), &m.p, &m.snapped);
+    Measured m{c, {}, false};
+    m.ok = vesk_accuracy::measure(e, c.fn, std::bit_cast<double>(c.x), std::bit_cast<double>(c.y), &m.p);
     hard.push_back(m);
   }
   std::printf("library: %s\nseed %" PRIu64 ", %" PRIu64 " inputs drawn per domain, and %zu of %s, against %s\n\n",
