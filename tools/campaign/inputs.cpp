@@ -247,26 +247,28 @@ uint64_t pow_x(Rng& r) {
 }
 
 // A positive value whose high word has the fraction bits f (of the binade
-// below, when f is negative) and whose low word is lo: in a seeded binade,
-// often that of 1/2 or 1 (where log and power take k = 0), and an eighth of
-// the time scaled into the subnormals, which both routines scale back by a
-// power of 2 and so see with the same fraction bits.
+// below, when f is negative) and whose low word is lo: half of the time in
+// the binade of 1/2 or 1, where log and power take k = 0 and the bits of
+// their small results depend most on the path; else in a seeded binade, and
+// an eighth of the time scaled into the subnormals, which both routines
+// scale back by a power of 2 and so see with the same fraction bits.
 uint64_t with_fraction(Rng& r, int32_t f, uint64_t lo) {
   const uint64_t kind = r() % 8;
   uint64_t e;
   if (kind == 0) e = 33 + r() % 22;
-  else if (kind < 3) e = 0x3FE + (r() & 1);
+  else if (kind < 5) e = 0x3FE + (r() & 1);
   else e = 1 + r() % 2046;
   const uint64_t m = (e << 52) + static_cast<uint64_t>(int64_t{f} * (int64_t{1} << 32)) + lo;
   return kind == 0 ? bits(val(m) * 0x1p-54) : m;
 }
 
 // Random low words in the high-word unit below, at and above each bound of
-// the function (high_words.h), either sign, the other argument of power and
-// mod drawn to suit the bound.
-Range high_word_range(const std::string& fn, uint64_t scale) {
+// the function (high_words.h), either sign, about `per_unit` inputs in each
+// unit of each sign; the other argument of power and mod drawn to suit the
+// bound.
+Range high_word_range(const std::string& fn, uint64_t per_unit) {
   const std::vector<HighWordBound> bounds = high_word_bounds(fn);
-  return drawn("high-word bounds", bounds.size() * 3 * 2 * 8 * scale, [bounds](Rng& r, size_t n, Batch& b) {
+  return drawn("high-word bounds", bounds.size() * 3 * 2 * per_unit, [bounds](Rng& r, size_t n, Batch& b) {
     for (size_t i = 0; i < n; ++i) {
       const HighWordBound& w = bounds[r() % bounds.size()];
       const int32_t high = w.high + static_cast<int32_t>(r() % 3) - 1;
@@ -288,9 +290,16 @@ Range high_word_range(const std::string& fn, uint64_t scale) {
           b.add(x, y);
           break;
         }
-        case Word::kBaseAnyY: {
+        case Word::kBaseAnyY: {  // a seeded y, or mostly one with |y log2 x| from 512 to 1022
           const uint64_t base = with_fraction(r, high, lo) | sign;
-          b.add(base, pow_y(r));
+          uint64_t y;
+          if ((r() & 3) == 0) {
+            y = pow_y(r);
+          } else {
+            const double z = uniform(r, 512.0, 1022.0);
+            y = bits(((r() & 1) ? z : -z) / std::log2(std::fabs(val(base))));
+          }
+          b.add(base, y);
           break;
         }
         case Word::kExponent: {
@@ -440,7 +449,7 @@ std::vector<Range> pow_ranges(bool long_mode) {
       b.add(bits(x), bits(((r() & 1) ? z : -z) / std::log2(x)));
     }
   }));
-  rs.push_back(high_word_range("pow", scale));
+  rs.push_back(high_word_range("pow", 64 * scale));
   // (after the drawn ranges, whose seeds depend on their place)
   rs.push_back(fixed("last bit on one step", listed("pow", "last bit on one step")));
   rs.push_back(fixed("worst cases for accuracy", listed("pow", "worst cases for accuracy")));
@@ -499,7 +508,7 @@ std::vector<Range> mod_ranges(bool long_mode) {
       b.add(any_binade(r, 0, 3), y);
     }
   }));
-  rs.push_back(high_word_range("mod", scale));
+  rs.push_back(high_word_range("mod", 64 * scale));
   rs.push_back(fixed("worst cases for accuracy", listed("mod", "worst cases for accuracy")));
   return rs;
 }
@@ -610,8 +619,9 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
   } else if (fn == "exp" || fn == "log" || fn == "atan") {
     rs.push_back(fixed("worst cases for accuracy", listed(fn, "worst cases for accuracy")));
   }
-  // After every other range, so that their seeds stay as they are.
-  if (!high_word_bounds(fn).empty()) rs.push_back(high_word_range(fn, scale));
+  // After every other range, so that their seeds stay as they are.  The
+  // trigonometric functions have 39 bounds, the others a few.
+  if (!high_word_bounds(fn).empty()) rs.push_back(high_word_range(fn, (trig ? 8 : 64) * scale));
   if (long_mode && fn != "pow" && fn != "mod") rs.push_back(sweep());
   return rs;
 }
