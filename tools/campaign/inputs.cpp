@@ -263,9 +263,9 @@ uint64_t with_fraction(Rng& r, int32_t f, uint64_t lo) {
 }
 
 // Random low words in the high-word unit below, at and above each bound of
-// the function (high_words.h), either sign, about `per_unit` inputs in each
-// unit of each sign; the other argument of power and mod drawn to suit the
-// bound.
+// the function (high_words.h), about 2 per_unit inputs in each unit (half of
+// them negative where the sign is drawn); the other argument of power and mod
+// drawn to suit the bound.
 Range high_word_range(const std::string& fn, uint64_t per_unit) {
   const std::vector<HighWordBound> bounds = high_word_bounds(fn);
   return drawn("high-word bounds", bounds.size() * 3 * 2 * per_unit, [bounds](Rng& r, size_t n, Batch& b) {
@@ -440,7 +440,7 @@ std::vector<Range> pow_ranges(bool long_mode) {
   // of 2 taken out, and |y log2 x| from 800 to 1022: there the low parts of
   // log2 x reach the result least diluted by the exponent of x and most
   // magnified by y.  The last bit of one of their constants (cp_l) changes
-  // about 4 results in 10^6 here, against 3 in 10^7 for x in [0.5, 2) and y
+  // about 3.5 results in 10^6 here, against 3 in 10^7 for x in [0.5, 2) and y
   // in [-1000, 1000].
   rs.push_back(drawn("bases around 1, large normal results", 60000 * scale, [](Rng& r, size_t n, Batch& b) {
     for (size_t i = 0; i < n; ++i) {
