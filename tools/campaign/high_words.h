@@ -24,7 +24,7 @@ enum class Word {
   kBaseInfiniteY,  // power: the high word of |x|, y = +-inf
   kBaseHugeY,      // power: the high word of |x|, 2^31 < |y| < 2^64
   kBaseHugerY,     // power: the high word of |x|, |y| > 2^64
-  kBaseAnyY,       // power: the fraction bits of the high word of |x|, a seeded y
+  kBaseFraction,   // power: the fraction bits of the high word of |x|, mostly with a large |y log2 x|
   kExponent,       // power: the high word of |y|, a seeded base or one near +-1
   kProduct,        // power: the high word of |z| = |y log2 x|, y = z / log2 x
   kGap,            // mod: the high word of |x| less that of |y|
@@ -32,8 +32,8 @@ enum class Word {
 
 struct HighWordBound {
   // The first high word of a range, or its last (the unit above is then the
-  // next range's); for kFraction and kBaseAnyY the fraction bits of one, for
-  // kGap the difference.
+  // next range's); for kFraction and kBaseFraction the fraction bits of one,
+  // for kGap the difference.
   int32_t high;
   Word word;
 };
@@ -41,7 +41,7 @@ struct HighWordBound {
 // Every bound of the function fn ("exp", "pow", ...); none for a function
 // without such bounds.
 inline std::vector<HighWordBound> high_word_bounds(const std::string& fn) {
-  using Word::kBaseAnyY, Word::kBaseHugeY, Word::kBaseHugerY, Word::kBaseInfiniteY, Word::kExponent,
+  using Word::kBaseFraction, Word::kBaseHugeY, Word::kBaseHugerY, Word::kBaseInfiniteY, Word::kExponent,
       Word::kFraction, Word::kGap, Word::kMagnitude, Word::kProduct, Word::kWindow;
   if (fn == "exp") {
     using namespace vesk::exp_bounds;
@@ -64,8 +64,8 @@ inline std::vector<HighWordBound> high_word_bounds(const std::string& fn) {
             {kOne, kBaseHugerY},
             {kNearOneFirst, kBaseHugeY},
             {kNearOneLast, kBaseHugeY},
-            {vesk::pow_core::kAroundOneLast, kBaseAnyY},
-            {vesk::pow_core::kAroundThreeHalvesLast, kBaseAnyY},
+            {vesk::pow_core::kAroundOneLast, kBaseFraction},
+            {vesk::pow_core::kAroundThreeHalvesLast, kBaseFraction},
             {kOne, kExponent},
             {kEvenFrom, kExponent},
             {kHugeAbove, kExponent},

@@ -290,7 +290,7 @@ Range high_word_range(const std::string& fn, uint64_t per_unit) {
           b.add(x, y);
           break;
         }
-        case Word::kBaseAnyY: {  // a seeded y, or mostly one with |y log2 x| from 512 to 1022
+        case Word::kBaseFraction: {  // a seeded y, or mostly one with |y log2 x| from 512 to 1022
           const uint64_t base = with_fraction(r, high, lo) | sign;
           uint64_t y;
           if ((r() & 3) == 0) {
