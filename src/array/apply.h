@@ -25,13 +25,13 @@ using lanes::store;
 // The elements x[0 .. m) (0 < m < N) in the first lanes, x[0] in the others.
 template <class D>
 inline D load_partial(const double* x, size_t m) {
-  D v = lanes::splat<D>(x[0]);
-  for (size_t j = 1; j < m; ++j) v[j] = x[j];
+  D v = lanes::splat<D>(load<double>(x));
+  for (size_t j = 1; j < m; ++j) v[j] = load<double>(x + j);
   return v;
 }
 template <class D>
 inline void store_partial(double* r, D v, size_t m) {
-  for (size_t j = 0; j < m; ++j) r[j] = v[j];
+  for (size_t j = 0; j < m; ++j) store<double>(r + j, v[j]);
 }
 
 // The rare lanes replaced, out of line and by value, so that the common path

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "array/environment.h"
 #include "array/levels.h"
 #include "vesk_array.h"
 
@@ -93,18 +94,21 @@ const Level& current_level() {
 }  // namespace vesk::array
 
 using vesk::array::current_level;
+using vesk::array::environment::call;
 
+// Every export runs its level in the default floating-point environment
+// (environment.h), whatever the caller's.
 extern "C" {
-void vesk_array_Exp(const double* x, double* r, size_t n) { current_level().exp(x, r, n); }
-void vesk_array_Log(const double* x, double* r, size_t n) { current_level().log(x, r, n); }
-void vesk_array_Sqrt(const double* x, double* r, size_t n) { current_level().sqrt(x, r, n); }
-void vesk_array_Sin(const double* x, double* r, size_t n) { current_level().sin(x, r, n); }
-void vesk_array_Cos(const double* x, double* r, size_t n) { current_level().cos(x, r, n); }
-void vesk_array_Atan(const double* x, double* r, size_t n) { current_level().atan(x, r, n); }
-void vesk_array_Abs(const double* x, double* r, size_t n) { current_level().abs(x, r, n); }
-void vesk_array_Floor(const double* x, double* r, size_t n) { current_level().floor(x, r, n); }
-void vesk_array_Power(const double* x, const double* y, double* r, size_t n) { current_level().power(x, y, r, n); }
-void vesk_array_Mod(const double* x, const double* y, double* r, size_t n) { current_level().mod(x, y, r, n); }
-void vesk_array_SinCos(const double* x, double* s, double* c, size_t n) { current_level().sincos(x, s, c, n); }
+void vesk_array_Exp(const double* x, double* r, size_t n) { call(current_level().exp, x, r, n); }
+void vesk_array_Log(const double* x, double* r, size_t n) { call(current_level().log, x, r, n); }
+void vesk_array_Sqrt(const double* x, double* r, size_t n) { call(current_level().sqrt, x, r, n); }
+void vesk_array_Sin(const double* x, double* r, size_t n) { call(current_level().sin, x, r, n); }
+void vesk_array_Cos(const double* x, double* r, size_t n) { call(current_level().cos, x, r, n); }
+void vesk_array_Atan(const double* x, double* r, size_t n) { call(current_level().atan, x, r, n); }
+void vesk_array_Abs(const double* x, double* r, size_t n) { call(current_level().abs, x, r, n); }
+void vesk_array_Floor(const double* x, double* r, size_t n) { call(current_level().floor, x, r, n); }
+void vesk_array_Power(const double* x, const double* y, double* r, size_t n) { call(current_level().power, x, y, r, n); }
+void vesk_array_Mod(const double* x, const double* y, double* r, size_t n) { call(current_level().mod, x, y, r, n); }
+void vesk_array_SinCos(const double* x, double* s, double* c, size_t n) { call(current_level().sincos, x, s, c, n); }
 const char* vesk_array_Level(void) { return current_level().name; }
 }

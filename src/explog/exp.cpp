@@ -14,8 +14,8 @@ namespace {
 
 using namespace vesk;
 
-constexpr double o_threshold = from_bits(0x40862E42FEFA39EF);  //  709.782712893383973096
-constexpr double u_threshold = from_bits(0xC0874910D52D3051);  // -745.133219101941108420
+using namespace exp_bounds;
+
 constexpr double two_m1000 = from_bits(0x0170000000000000);    // 2^-1000
 
 }  // namespace
@@ -28,8 +28,8 @@ extern "C" double vesk_scalar_Exp(double x) {
 
   double hi, lo;
   int32_t k;
-  if (ix > 0x3FF0A2B1) [[likely]] {  // |x| >= 1.5 ln2 or so: general reduction
-    if (ix > 0x40862E41) [[unlikely]] {  // |x| >= 709.78..., or not finite
+  if (ix >= kGeneralFrom) [[likely]] {        // |x| >= 1.5 ln2 or so: general reduction
+    if (ix >= kThresholdsFrom) [[unlikely]] {  // |x| >= 709.78..., or not finite
       if (ix >= 0x7FF00000) {
         if (((ix & 0x000FFFFF) | low_word(x)) != 0) return kDefaultNaN;
         return hx < 0 ? 0.0 : x;        // e^+inf = +inf, e^-inf = +0
@@ -43,12 +43,12 @@ extern "C" double vesk_scalar_Exp(double x) {
     const double t = ki.d;
     hi = x - (ln2_hi * t);              // exact
     lo = t * ln2_lo;
-  } else if (ix > 0x3FD62E42) {         // |x| > ln2/2: k = +-1 without a multiplication
+  } else if (ix > kHalfLn2) {           // |x| > ln2/2: k = +-1 without a multiplication
     // x - (-ln2_hi) is x + ln2_hi: the same binary64 operation.
     hi = x - copy_sign(ln2_hi, x);
     lo = copy_sign(ln2_lo, x);
     k = (hx >> 31) | 1;                 // 1 or -1
-  } else if (ix > 0x3E2FFFFF) {         // 2^-28 <= |x| <= ln2/2: no reduction, k = 0
+  } else if (ix >= kSmallFrom) {        // 2^-28 <= |x| <= ln2/2: no reduction, k = 0
     const double r = x;
     const double c = exp_c(r);
     return 1.0 - (((r * c) / (c - 2.0)) - r);

@@ -42,6 +42,38 @@ template <class T> inline T exp_c(T r) {
   return r - z * (P1 + z * (P2 + z * (P3 + z * (P4 + z * P5))));
 }
 
+// Where exp changes path, on the high word of |x|: below kSmallFrom (2^-28)
+// e^x is 1 + x; up to kHalfLn2 (the high word of ln2/2) the polynomial runs on
+// x itself; below kGeneralFrom (the high word of 1.5 ln2) k is +-1; from
+// kThresholdsFrom (the high word of o_threshold) x is compared with the
+// overflow and underflow thresholds.
+namespace exp_bounds {
+
+inline constexpr double o_threshold = from_bits(0x40862E42FEFA39EF);  //  709.782712893383973096
+inline constexpr double u_threshold = from_bits(0xC0874910D52D3051);  // -745.133219101941108420
+
+inline constexpr int32_t kSmallFrom = 0x3E300000;    // 2^-28
+inline constexpr int32_t kHalfLn2 = 0x3FD62E42;      // ln2/2 = 0x3FD62E42FEFA39EF
+inline constexpr int32_t kGeneralFrom = 0x3FF0A2B2;  // 1.5 ln2 = 0x3FF0A2B23F3BAB73
+inline constexpr int32_t kThresholdsFrom = high_word(o_threshold);
+
+}  // namespace exp_bounds
+
+// Where log changes path, on the fraction bits m of the high word (the
+// significand's leading 20 bits), in every binade: from m = kHalvedFrom
+// (1.4142075, just below sqrt(2)) x is halved, so that 1 + f lies in
+// [sqrt(2)/2, sqrt(2)); m from kNearOneBelow units below a power of two up to
+// the power itself (|f| <= 2^-20) takes the short series; m from kHfsqFirst to
+// kHfsqLast (1.38 to 1.42) the hfsq form.
+namespace log_bounds {
+
+inline constexpr int32_t kHalvedFrom = 0x6A09C;
+inline constexpr int32_t kNearOneBelow = 2;
+inline constexpr int32_t kHfsqFirst = 0x6147A;
+inline constexpr int32_t kHfsqLast = 0x6B851;
+
+}  // namespace log_bounds
+
 // log2 of a positive number as t1 + t2, t1 with a zero low word.
 struct Log2Parts {
   double t1;

@@ -32,11 +32,11 @@ using namespace vesk;
 [[gnu::always_inline]] inline double log_normal(double x, int32_t hx, int32_t k) {
   k += (hx >> 20) - 1023;
   const int32_t m = hx & 0x000FFFFF;
-  const int32_t i = (m + 0x95F64) & 0x00100000;  // 0x100000 when 1 + f >= sqrt(2)
+  const int32_t i = (m + (0x00100000 - log_bounds::kHalvedFrom)) & 0x00100000;  // 0x100000 when 1 + f >= sqrt(2)
   x = with_sign_and_exponent(x, static_cast<uint32_t>(i ^ 0x3FF00000));  // high word m | (i ^ 0x3FF00000)
   k += i >> 20;
   const double f = x - 1.0;  // exact
-  if (((2 + m) & 0x000FFFFF) <= 2) [[unlikely]]
+  if (((log_bounds::kNearOneBelow + m) & 0x000FFFFF) <= log_bounds::kNearOneBelow) [[unlikely]]
     return log_near_one(f, k);
 
   const double s = f / (2.0 + f);
@@ -50,9 +50,10 @@ using namespace vesk;
   // and dk ln2_lo are +0, a term t +- (+0) is t (t is not zero: |f| > 2^-20
   // here, so s and the products are not), and +0 - (t - f) is the one rounding
   // of f - t, so the bits are those of f - t, the form without k ln2.
-  // Between 1.38 and 1.42 (0x6147A <= m <= 0x6B851) the hfsq form keeps the
-  // last bit.
-  if (static_cast<uint32_t>(m - 0x6147A) <= 0x6B851u - 0x6147Au) {
+  // Between 1.38 and 1.42 (kHfsqFirst <= m <= kHfsqLast) the hfsq form keeps
+  // the last bit.
+  if (static_cast<uint32_t>(m - log_bounds::kHfsqFirst) <=
+      static_cast<uint32_t>(log_bounds::kHfsqLast - log_bounds::kHfsqFirst)) {
     const double hfsq = (0.5 * f) * f;
     return (dk * ln2_hi) - ((hfsq - ((s * (hfsq + R)) + (dk * ln2_lo))) - f);
   }

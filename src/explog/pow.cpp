@@ -16,11 +16,12 @@
 namespace {
 
 using namespace vesk;
+using namespace pow_bounds;
 
 // yint: 0 when y is not an integer, 1 when it is odd, 2 when it is even.
 int32_t integer_class(int32_t iy, uint32_t ly) {
-  if (iy > 0x433FFFFF) return 2;  // |y| >= 2^53, infinities included
-  if (iy <= 0x3FEFFFFF) return 0;  // |y| < 1
+  if (iy >= kEvenFrom) return 2;  // |y| >= 2^53, infinities included
+  if (iy < kOne) return 0;         // |y| < 1
   const int32_t e = (iy >> 20) - 0x3FF;  // 0 .. 52
   if (e > 20) {  // the units bit is in the low word
     const uint32_t j = ly >> (52 - e);
@@ -50,7 +51,7 @@ int32_t integer_class(int32_t iy, uint32_t ly) {
   if (ly == 0) {
     if (iy == 0x7FF00000) {  // y = +-inf
       if (((static_cast<uint32_t>(ix) - 0x3FF00000u) | lx) == 0) return 1.0;  // x = +-1
-      if (ix >= 0x3FF00000) return hy >= 0 ? kPosInf : 0.0;                  // |x| > 1
+      if (ix >= kOne) return hy >= 0 ? kPosInf : 0.0;                        // |x| > 1
       return hy < 0 ? kPosInf : 0.0;                                          // |x| < 1
     }
     if (hy == 0x3FE00000 && hx >= 0) return hardware_sqrt(x);
@@ -69,13 +70,13 @@ int32_t integer_class(int32_t iy, uint32_t ly) {
   if (hx < 0 && yint == 0) return kDefaultNaN;  // negative base, non-integer exponent
   const double s = (hx < 0 && yint == 1) ? -1.0 : 1.0;
 
-  if (iy > 0x41E00000) {  // |y| >= 2147485696
-    if (iy > 0x43F00000) {  // |y| >= 2^64 or so: y is even, s = +1
-      if (ix <= 0x3FEFFFFF) return hy < 0 ? kPosInf : 0.0;
+  if (iy > kHugeAbove) {  // |y| >= 2147485696
+    if (iy > kHugerAbove) {  // |y| >= 2^64 or so: y is even, s = +1
+      if (ix < kOne) return hy < 0 ? kPosInf : 0.0;
       return hy > 0 ? kPosInf : 0.0;
     }
-    if (ix < 0x3FEFFFFF) return hy < 0 ? copy_sign(kPosInf, s) : copy_sign(0.0, s);
-    if (ix > 0x3FF00000) return hy > 0 ? copy_sign(kPosInf, s) : copy_sign(0.0, s);
+    if (ix < kNearOneFirst) return hy < 0 ? copy_sign(kPosInf, s) : copy_sign(0.0, s);
+    if (ix > kNearOneLast) return hy > 0 ? copy_sign(kPosInf, s) : copy_sign(0.0, s);
     const Log2Parts l = scalar_PowLog2NearOne(clear_sign(x));  // |x| within 2^-20 of 1
     return scalar_PowExp2(y, l.t1, l.t2, s);
   }
@@ -91,7 +92,7 @@ extern "C" double vesk_scalar_Power(double x, double y) {
   // The common pair goes straight to the core: no rule above can apply to it.
   const bool x_plain = static_cast<uint32_t>(hx) - 0x00100000u < 0x7FE00000u &&
                        ((static_cast<uint32_t>(hx) ^ 0x3FF00000u) | lx) != 0;
-  const bool y_plain = (hy & 0x7FFFFFFF) <= 0x41E00000 && ((hy & 0x000FFFFF) | ly) != 0;
+  const bool y_plain = (hy & 0x7FFFFFFF) <= kHugeAbove && ((hy & 0x000FFFFF) | ly) != 0;
   if (x_plain && y_plain) [[likely]] {
     const Log2Parts l = scalar_PowLog2(x);
     return scalar_PowExp2(y, l.t1, l.t2, 1.0);

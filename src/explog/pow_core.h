@@ -44,7 +44,36 @@ inline constexpr double ovt = from_bits(0x3C971547652B82FE);  // 8.0085662595372
 inline constexpr double inv_ln2_h = from_bits(0x3FF7154760000000);  // 1.44269502162933349609e+00, 24 bits
 inline constexpr double inv_ln2_l = from_bits(0x3E54AE0BF85DDF44);  // 1.92596299112661746887e-08
 
+// The reduction's intervals, on the fraction bits j of the high word of |x|
+// (in every binade): up to kAroundOneLast (below sqrt(3/2)) around 1, up to
+// kAroundThreeHalvesLast (below sqrt(3)) around 1.5, above that halved into
+// [0.866, 1).
+inline constexpr int32_t kAroundOneLast = 0x3988E;
+inline constexpr int32_t kAroundThreeHalvesLast = 0xBB679;
+
 }  // namespace pow_core
+
+// Where power changes path, on high words.  Of |y|: from kEvenFrom y is an
+// even integer, below kOne it is not an integer; above kHugeAbove the result
+// is an infinity or a zero unless the high word of |x| lies from
+// kNearOneFirst to kNearOneLast (scalar_PowLog2NearOne's window), and above
+// kHugerAbove it is one in every case, the side of kOne that |x| lies on
+// deciding, as it does for an infinite y.  Of |z| = |y log2 x| in the exp2
+// core: from kOverflowFrom and kUnderflowFrom the result may overflow or
+// underflow, and above kRoundAbove z is rounded to an integer n.
+namespace pow_bounds {
+
+inline constexpr int32_t kOne = 0x3FF00000;            // 1
+inline constexpr int32_t kEvenFrom = 0x43400000;       // 2^53
+inline constexpr int32_t kHugeAbove = 0x41E00000;      // 2^31 (so from 2^31 + 2^11)
+inline constexpr int32_t kHugerAbove = 0x43F00000;     // 2^64 (so from 2^64 + 2^44)
+inline constexpr int32_t kNearOneFirst = 0x3FEFFFFF;   // 1 - 2^-21
+inline constexpr int32_t kNearOneLast = 0x3FF00000;    // 1 (so up to 1 + 2^-20, excluded)
+inline constexpr int32_t kOverflowFrom = 0x40900000;   // 1024
+inline constexpr int32_t kUnderflowFrom = 0x4090CC00;  // 1075
+inline constexpr int32_t kRoundAbove = 0x3FE00000;     // 0.5 (so from 0.5 + 2^-21)
+
+}  // namespace pow_bounds
 
 // log2(ax) for ax positive, finite and non-zero (subnormals allowed): the
 // significand is taken to [0.866, 1.73) around 1 or 1.5, and log2 comes from
@@ -63,11 +92,11 @@ inline constexpr double inv_ln2_l = from_bits(0x3E54AE0BF85DDF44);  // 1.9259629
   const int32_t j = ix & 0x000FFFFF;
   ix = j | 0x3FF00000;
   int k;
-  if (j <= 0x3988E) {         // significand below sqrt(3/2)
+  if (j <= kAroundOneLast) {                 // significand below sqrt(3/2)
     k = 0;
-  } else if (j <= 0xBB679) {  // below sqrt(3)
+  } else if (j <= kAroundThreeHalvesLast) {  // below sqrt(3)
     k = 1;
-  } else {                    // halve it into [0.866, 1)
+  } else {                                   // halve it into [0.866, 1)
     k = 0;
     n += 1;
     ix -= 0x00100000;
@@ -106,7 +135,8 @@ inline constexpr double inv_ln2_l = from_bits(0x3E54AE0BF85DDF44);  // 1.9259629
 }
 
 // The same for 0.9999995231628418 <= ax < 1.0000009536743164 (high word from
-// 0x3FEFFFFF to 0x3FF00000), by the series t - t^2/2 + t^3/3 - t^4/4, t = ax - 1.
+// pow_bounds::kNearOneFirst to kNearOneLast), by the series
+// t - t^2/2 + t^3/3 - t^4/4, t = ax - 1.
 inline Log2Parts scalar_PowLog2NearOne(double ax) {
   using namespace pow_core;
   const double t = ax - 1.0;  // exact
@@ -124,6 +154,7 @@ inline Log2Parts scalar_PowLog2NearOne(double ax) {
 // through scalar_ScaleByPow2 and round once.
 [[gnu::always_inline]] inline double scalar_PowExp2(double y, double t1, double t2, double s) {
   using namespace pow_core;
+  using namespace pow_bounds;
   // y log2|x| as p_h + p_l; p_h is exact: y1 and t1 have 21 significant bits each.
   const double y1 = clear_low_word(y);
   const double p_l = ((y - y1) * t1) + (y * t2);
@@ -134,12 +165,13 @@ inline Log2Parts scalar_PowLog2NearOne(double ax) {
 
   // One comparison on the common path: |z| < 1024.
   const int32_t a = j & 0x7FFFFFFF;
-  if (a > 0x408FFFFF) [[unlikely]] {
+  if (a >= kOverflowFrom) [[unlikely]] {
     if (j > 0) {  // z >= 1024
-      if (((static_cast<uint32_t>(j) - 0x40900000u) | i) != 0) return copy_sign(kPosInf, s);
+      if (((static_cast<uint32_t>(j) - static_cast<uint32_t>(kOverflowFrom)) | i) != 0) return copy_sign(kPosInf, s);
       if ((p_l + ovt) > (z - p_h)) return copy_sign(kPosInf, s);  // rounds up past the largest double
-    } else if (a > 0x4090CBFF) {  // z <= -1075
-      if (((static_cast<uint32_t>(j) - 0xC090CC00u) | i) != 0) return copy_sign(0.0, s);
+    } else if (a >= kUnderflowFrom) {  // z <= -1075
+      if (((static_cast<uint32_t>(j) - (static_cast<uint32_t>(kUnderflowFrom) | 0x80000000u)) | i) != 0)
+        return copy_sign(0.0, s);
       if (p_l <= (z - p_h)) return copy_sign(0.0, s);
     }
   }
@@ -151,7 +183,7 @@ inline Log2Parts scalar_PowLog2NearOne(double ax) {
   // and clearing the fraction bits below the units (a carry into the exponent
   // field there leaves a value whose integer part is the same power of two).
   int32_t n = 0;
-  if (a > 0x3FE00000) [[likely]] {  // |z| > 0.5
+  if (a > kRoundAbove) [[likely]] {  // |z| > 0.5
     const Truncated32 ni = truncate_to_int32(clear_low_word(z) + copy_sign(0.5, z));
     n = ni.i;
     p_h = p_h - ni.d;

@@ -96,7 +96,7 @@ inline double remainder_given_quotient(double x, double y, double q) {
   const Significand mx = significand_of(ax);
   const Significand my = significand_of(ay);
   const int32_t gap = mx.n - my.n;
-  if (gap > 51) {
+  if (gap > kQuotientGapMax) {
     // A quotient of 2^52 or more (an infinite one too) is an integer, so for
     // a y that is not an integer the snapping step returns the zero with y's
     // sign, q being its own nearest integer, whatever the remainder (and a zero
@@ -153,7 +153,7 @@ inline double mod_given_quotient(double x, double y, double q) {
   const int32_t gap = ex - ey;
   const double zero_y = from_bits(to_bits(y) & kSignBit);
   // One test each for a zero, a subnormal, an infinity or a NaN, and the gap.
-  if (static_cast<uint32_t>(ex - 1) >= 0x7FE || static_cast<uint32_t>(ey - 1) >= 0x7FE || gap > 51) {
+  if (static_cast<uint32_t>(ex - 1) >= 0x7FE || static_cast<uint32_t>(ey - 1) >= 0x7FE || gap > kQuotientGapMax) {
     // A quotient of 2^52 or more (an infinite one too) is an integer, so when
     // x is finite and y is not an integer (so finite, non-zero, not a NaN) the
     // snapping step returns the zero with y's sign, q being its own nearest

@@ -10,6 +10,11 @@
 
 namespace vesk {
 
+// The widest exponent gap of |x| over |y| (their unbiased exponents' difference)
+// for which the quotient x / y, then below 2^52, gives the exact remainder its
+// integer quotient to within one; wider gaps take the general steps.
+inline constexpr int32_t kQuotientGapMax = 51;
+
 // The exact remainder of |x| by |y| with the sign of x, turned into the
 // divisor's sign by adding y when the signs differ.  Zero divisor: y when x is
 // a zero, else x bit for bit.  An infinite or NaN x, or a NaN y: the default

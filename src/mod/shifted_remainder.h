@@ -100,10 +100,14 @@ inline uint64_t scalar_ShiftedRemainderByQuotient(uint64_t m, int32_t n, uint64_
   return static_cast<uint64_t>(s - (s >= limit ? sd : 0));
 }
 
+// The shifts n below which scalar_ShiftedRemainder takes one 128-by-64-bit
+// division; from it on, the powers of 2 by squaring.
+inline constexpr int32_t kOneDivisionBelow = 64;
+
 // (m * 2^n) mod d, exactly, for m < 2^53, 2^52 <= d < 2^53 and n >= 1.
 inline uint64_t scalar_ShiftedRemainder(uint64_t m, int32_t n, uint64_t d) {
   uint64_t r;
-  if (n < 64) {
+  if (n < kOneDivisionBelow) {
     // m * 2^n < 2^116 and its high word m >> (64 - n) < 2^52 <= d
     divide_128_by_64(m >> (64 - n), m << n, d, &r);
     return r;

@@ -29,26 +29,26 @@ using namespace atan_constants;
 extern "C" double vesk_scalar_Atan(double x) {
   const int32_t hx = high_word(x);
   const int32_t ix = hx & 0x7FFFFFFF;
-  if (ix >= 0x44100000) return atan_large(x);
+  if (ix >= kLargeFrom) return atan_large(x);
 
   int32_t id;
   double t;
-  if (ix < 0x3FDC0000) {            // |x| < 0.4375
-    if (ix < 0x3E200000) return x;  // |x| < 2^-29: zeros and subnormals too
+  if (ix < kBandHalfFrom) {             // |x| < 0.4375
+    if (ix < kIdentityBelow) return x;  // |x| < 2^-29: zeros and subnormals too
     id = -1;
     t = x;
   } else {
     const double ax = clear_sign(x);
-    if (ix < 0x3FE60000) {         // 0.4375 <= |x| < 0.6875
+    if (ix < kBandOneFrom) {                 // 0.4375 <= |x| < 0.6875
       id = 0;
       t = ((ax + ax) - one) / (ax + two);
-    } else if (ix < 0x3FF30000) {  // < 1.1875
+    } else if (ix < kBandThreeHalvesFrom) {  // < 1.1875
       id = 1;
       t = (ax - one) / (ax + one);
-    } else if (ix < 0x40038000) {  // < 2.4375
+    } else if (ix < kBandInfinityFrom) {     // < 2.4375
       id = 2;
       t = (ax - three_halves) / ((ax * three_halves) + one);
-    } else {                       // < 2^66
+    } else {                                 // < 2^66
       id = 3;
       t = minus_one / ax;
     }

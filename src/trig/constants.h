@@ -109,6 +109,18 @@ inline constexpr double two = from_bits(0x4000000000000000);           // 2.0
 inline constexpr double minus_one = from_bits(0xBFF0000000000000);     // -1.0
 inline constexpr double half_pi = from_bits(0x3FF921FB54442D18);       // 1.5707963267948966
 
+// Where atan changes path, on the high word of |x|: below kIdentityBelow
+// atan x is x, below kBandHalfFrom the polynomial runs on x itself, the bands
+// around 0.5, 1, 1.5 and infinity begin at kBandHalfFrom, kBandOneFrom,
+// kBandThreeHalvesFrom and kBandInfinityFrom, and from kLargeFrom the result
+// is +-pi/2.
+inline constexpr int32_t kIdentityBelow = 0x3E200000;        // 2^-29
+inline constexpr int32_t kBandHalfFrom = 0x3FDC0000;         // 0.4375
+inline constexpr int32_t kBandOneFrom = 0x3FE60000;          // 0.6875
+inline constexpr int32_t kBandThreeHalvesFrom = 0x3FF30000;  // 1.1875
+inline constexpr int32_t kBandInfinityFrom = 0x40038000;     // 2.4375
+inline constexpr int32_t kLargeFrom = 0x44100000;            // 2^66
+
 }  // namespace atan_constants
 
 }  // namespace vesk

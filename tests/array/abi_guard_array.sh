@@ -13,7 +13,9 @@
 # no constructors; the only writable datum is the level pointer of
 # dispatch.cpp (8 bytes); no weak symbol of the four-lane object is defined
 # in another object (the linker would keep one copy, compiled for one level,
-# for both); the code has no fused multiply-add.
+# for both); the code has no fused multiply-add and, on x86-64, no x87
+# instruction (the exports set MXCSR's state for their arithmetic, not the x87
+# control word's).
 # Exit 0: all hold; 1: some check failed; 77: skipped (sanitizer build).
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../abi/guard_checks.sh"
@@ -46,4 +48,9 @@ else
 fi
 
 check_no_fma
+if [[ $arch == x86_64 ]]; then
+  x87=$(objdump -d --no-show-raw-insn "$lib" | grep -E '^\s+[0-9a-f]+:\s+f[a-z0-9]*\s' | head -5)
+  if [[ -n $x87 ]]; then fail "x87 instructions in the code:"; echo "$x87"
+  else ok "no x87 instruction"; fi
+fi
 guard_finish

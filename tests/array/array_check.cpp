@@ -3,6 +3,7 @@
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "bits.h"
 #include "vesk.h"
@@ -22,16 +23,27 @@ std::string hex(uint64_t b) {
   return buf;
 }
 
-// A buffer of `size` doubles starting on a 64-byte boundary, all kGuard; its
-// storage is kept from one use to the next.
+// An array of n doubles that starts `at` bytes past a 64-byte boundary, with
+// kLead words of kGuard before it and kLead after; its storage is kept from
+// one use to the next.  Words are read and written through memcpy, at any
+// byte address.
+constexpr ptrdiff_t kLead = 8;
 struct Buffer {
-  std::vector<double> storage;
-  double* p = nullptr;
-  void reset(size_t size) {
-    storage.assign(size + 8, val(kGuard));
-    const auto a = reinterpret_cast<uintptr_t>(storage.data());
-    p = storage.data() + ((64 - a % 64) % 64) / sizeof(double);
+  std::vector<unsigned char> storage;
+  unsigned char* a = nullptr;  // element 0
+  void reset(size_t n, size_t at) {
+    storage.resize(at + 8 * (n + 2 * kLead) + 64);
+    const auto s = reinterpret_cast<uintptr_t>(storage.data());
+    a = storage.data() + (64 - s % 64) % 64 + 8 * kLead + at;
+    for (ptrdiff_t w = -kLead; w < static_cast<ptrdiff_t>(n) + kLead; ++w) put(w, kGuard);
   }
+  uint64_t get(ptrdiff_t w) const {
+    uint64_t b;
+    std::memcpy(&b, a + 8 * w, 8);
+    return b;
+  }
+  void put(ptrdiff_t w, uint64_t b) { std::memcpy(a + 8 * w, &b, 8); }
+  double* p() const { return reinterpret_cast<double*>(a); }
 };
 
 }  // namespace
@@ -66,49 +78,49 @@ const std::vector<Function>& functions() {
 
 std::string run(const Level& level, const Function& f, const std::vector<uint64_t>& xs,
                 const std::vector<uint64_t>& ys, size_t start, Placement placement,
-                std::vector<uint64_t>* results) {
+                std::vector<uint64_t>* results, size_t byte_offset) {
   const size_t n = xs.size();
-  const size_t size = start + n + 8;
+  const size_t at = 8 * start + byte_offset;
   static thread_local Buffer x, y, r, c;
-  x.reset(size);
-  y.reset(size);
-  r.reset(size);
-  c.reset(size);
+  x.reset(n, at);
+  y.reset(n, at);
+  r.reset(n, at);
+  c.reset(n, at);
   for (size_t j = 0; j < n; ++j) {
-    x.p[start + j] = val(xs[j]);
-    if (f.arity == 2) y.p[start + j] = val(ys[j]);
+    x.put(j, xs[j]);
+    if (f.arity == 2) y.put(j, ys[j]);
   }
   // Where the results go, and which buffers must keep their inputs.
-  double* out = r.p;
-  double* cos_out = c.p;
+  Buffer* out = &r;
+  Buffer* cos_out = &c;
   bool x_kept = true, y_kept = f.arity == 2;
-  if (placement == Placement::kInPlaceX) out = x.p, x_kept = false;
+  if (placement == Placement::kInPlaceX) out = &x, x_kept = false;
   if (placement == Placement::kInPlaceY) {
-    if (f.arity == 2) out = y.p, y_kept = false;
-    if (f.arity == 0) cos_out = x.p, x_kept = false;
+    if (f.arity == 2) out = &y, y_kept = false;
+    if (f.arity == 0) cos_out = &x, x_kept = false;
   }
   if (placement == Placement::kSameOutputs) cos_out = out;
 
-  if (f.arity == 1) (level.*f.unary)(x.p + start, out + start, n);
-  if (f.arity == 2) (level.*f.binary)(x.p + start, y.p + start, out + start, n);
-  if (f.arity == 0) level.sincos(x.p + start, out + start, cos_out + start, n);
+  if (f.arity == 1) (level.*f.unary)(x.p(), out->p(), n);
+  if (f.arity == 2) (level.*f.binary)(x.p(), y.p(), out->p(), n);
+  if (f.arity == 0) level.sincos(x.p(), out->p(), cos_out->p(), n);
 
   const auto where = [&] { return std::string(f.name) + " at level " + level.name + ", n = " + std::to_string(n) +
-                      ", start " + std::to_string(start) + ", placement " +
+                      ", start " + std::to_string(start) + " + " + std::to_string(byte_offset) + " bytes, placement " +
                       std::to_string(static_cast<int>(placement)) + ": "; };
   if (results) results->clear();
   static thread_local std::vector<uint64_t> cosines;
   cosines.clear();
   for (size_t j = 0; j < n; ++j) {
     const double xj = val(xs[j]);
-    uint64_t expected, actual = bits(out[start + j]);
+    uint64_t expected, actual = out->get(j);
     if (f.arity == 1) expected = bits(f.scalar1(xj));
     if (f.arity == 2) expected = bits(f.scalar2(xj, val(ys[j])));
     if (f.arity == 0) {
       double s, co;
       vesk_scalar_SinCos(xj, &s, &co);
       expected = bits(placement == Placement::kSameOutputs ? co : s);
-      const uint64_t actual_c = bits(cos_out[start + j]);
+      const uint64_t actual_c = cos_out->get(j);
       if (actual_c != bits(co))
         return where() + "cosine of element " + std::to_string(j) + " " + hex(xs[j]) + ": expected " +
                hex(bits(co)) + ", array gives " + hex(actual_c);
@@ -127,20 +139,18 @@ std::string run(const Level& level, const Function& f, const std::vector<uint64_
   // Nothing written outside the results, and the inputs as they were.
   const auto untouched = [&](const Buffer& b, const char* name, bool inputs_kept,
                              const std::vector<uint64_t>* inputs) -> std::string {
-    for (size_t i = 0; i < size; ++i) {
-      const bool inside = i >= start && i < start + n;
+    for (ptrdiff_t w = -kLead; w < static_cast<ptrdiff_t>(n) + kLead; ++w) {
+      const bool inside = w >= 0 && w < static_cast<ptrdiff_t>(n);
       if (inside && !inputs_kept) continue;
-      const uint64_t want = inside ? (inputs ? (*inputs)[i - start] : bits(b.p[i])) : kGuard;
-      if (bits(b.p[i]) != want)
-        return where() + name + "[" + std::to_string(static_cast<long>(i) - static_cast<long>(start)) +
-               "] changed to " + hex(bits(b.p[i]));
+      const uint64_t want = inside ? (inputs ? (*inputs)[w] : b.get(w)) : kGuard;
+      if (b.get(w) != want) return where() + name + "[" + std::to_string(w) + "] changed to " + hex(b.get(w));
     }
     return "";
   };
   std::string e = untouched(x, "x", x_kept, &xs);
   if (e.empty() && f.arity == 2) e = untouched(y, "y", y_kept, &ys);
-  if (e.empty() && out == r.p) e = untouched(r, "result", false, nullptr);
-  if (e.empty() && f.arity == 0 && cos_out == c.p) e = untouched(c, "cosine", false, nullptr);
+  if (e.empty() && out == &r) e = untouched(r, "result", false, nullptr);
+  if (e.empty() && f.arity == 0 && cos_out == &c) e = untouched(c, "cosine", false, nullptr);
   return e;
 }
 
@@ -155,7 +165,8 @@ std::vector<std::string> run_in_pieces(const Level& level, const Function& f, co
     const std::vector<uint64_t> py = f.arity == 2 ? std::vector<uint64_t>(ys.begin() + at, ys.begin() + at + len)
                                                   : std::vector<uint64_t>();
     const auto placement = static_cast<Placement>(rng() % placements);  // drawn before the start
-    const std::string e = run(level, f, px, py, rng() % 8, placement);
+    const size_t byte = rng() % 64;  // the start: any byte of a 64-byte line
+    const std::string e = run(level, f, px, py, byte / 8, placement, nullptr, byte % 8);
     if (!e.empty()) faults.push_back(e);
     at += len;
   }

@@ -49,20 +49,23 @@ const std::vector<Function>& functions();
 
 enum class Placement { kSeparate, kInPlaceX, kInPlaceY, kSameOutputs };
 
-// One run of f at level on x (and y) of length n = xs.size(): the inputs at
-// element offset `start` of a 64-byte aligned buffer, the results in a
-// separate buffer or in the input's own (kInPlaceX: over x, kInPlaceY: over
-// y; for sincos kInPlaceX puts the sines over x, kInPlaceY the cosines,
-// kSameOutputs both in one array).  Every element is compared with the scalar
-// export and every element around the results must be untouched.  Returns ""
-// when all hold, else a description of the first fault.  results, when not
-// null, receives the results (for sincos the sines, then the cosines).
+// One run of f at level on x (and y) of length n = xs.size(): every array
+// (inputs and results) `start` elements and `byte_offset` more bytes (0 to 7:
+// an array of doubles at any byte address) past a 64-byte boundary, the
+// results in a separate buffer or in the input's own (kInPlaceX: over x,
+// kInPlaceY: over y; for sincos kInPlaceX puts the sines over x, kInPlaceY the
+// cosines, kSameOutputs both in one array).  Every element is compared with
+// the scalar export and every element around the results must be untouched.
+// Returns "" when all hold, else a description of the first fault.  results,
+// when not null, receives the results (for sincos the sines, then the
+// cosines).
 std::string run(const Level& level, const Function& f, const std::vector<uint64_t>& xs,
                 const std::vector<uint64_t>& ys, size_t start, Placement placement,
-                std::vector<uint64_t>* results = nullptr);
+                std::vector<uint64_t>* results = nullptr, size_t byte_offset = 0);
 
 // Runs f at level over all of xs (and ys) as consecutive arrays of random
-// lengths (1 to 70, now and then up to 5000), random starts and placements.
+// lengths (1 to 70, now and then up to 5000), random starts (any byte of a
+// 64-byte line) and placements.
 // Returns the descriptions of the faults found ("" entries are not kept).
 std::vector<std::string> run_in_pieces(const Level& level, const Function& f, const std::vector<uint64_t>& xs,
                                        const std::vector<uint64_t>& ys, std::mt19937_64& rng);

@@ -27,29 +27,51 @@ TEST(ArrayFrame, ZeroLengthTouchesNothing) {
   }
 }
 
+// Raw bit patterns of every class, a third of them from a table of special
+// ones: rare and common lanes side by side in one vector.
+uint64_t raw_pattern(std::mt19937_64& rng) {
+  static const uint64_t classes[] = {0x0000000000000000, 0x8000000000000000, 0x0000000000000001, 0x800FFFFFFFFFFFFF,
+                                     0x7FF0000000000000, 0xFFF0000000000000, 0x7FF4000000000001, 0xFFF8000000000000,
+                                     0x7FEFFFFFFFFFFFFF, 0x4330000000000001, 0xC12E848000000000, 0x3FF0000000000000};
+  const uint64_t r = rng();
+  return r % 3 == 0 ? classes[r / 3 % 12] : rng();
+}
+
+// The placements f has: separate and over x; over y for two arguments; for
+// sincos the cosines over x and both outputs in one array.
+int placements(const Function& f) { return f.arity == 1 ? 2 : f.arity == 2 ? 3 : 4; }
+
+// One run of f on n raw patterns, every placement, at `start` elements and
+// `byte_offset` bytes past a 64-byte boundary.
+void expect_every_placement(const Level& level, const Function& f, size_t n, size_t start, size_t byte_offset,
+                            std::mt19937_64& rng) {
+  for (int p = 0; p < placements(f); ++p) {
+    std::vector<uint64_t> xs(n), ys(f.arity == 2 ? n : 0);
+    for (auto& x : xs) x = raw_pattern(rng);
+    for (auto& y : ys) y = raw_pattern(rng);
+    EXPECT_EQ("", vesk_array_test::run(level, f, xs, ys, start, static_cast<Placement>(p), nullptr, byte_offset));
+  }
+}
+
 // Every length from 1 to 19 (whole vectors and every tail) at every start
-// within a 64-byte line and every placement, on raw bit patterns of every
-// class: rare and common lanes side by side in one vector.
+// within a 64-byte line and every placement.
 TEST(ArrayFrame, EveryLengthStartAndPlacementOnRawPatterns) {
   std::mt19937_64 rng(16);
-  const uint64_t classes[] = {0x0000000000000000, 0x8000000000000000, 0x0000000000000001, 0x800FFFFFFFFFFFFF,
-                              0x7FF0000000000000, 0xFFF0000000000000, 0x7FF4000000000001, 0xFFF8000000000000,
-                              0x7FEFFFFFFFFFFFFF, 0x4330000000000001, 0xC12E848000000000, 0x3FF0000000000000};
-  const auto draw = [&] {
-    const uint64_t r = rng();
-    return r % 3 == 0 ? classes[r / 3 % 12] : rng();
-  };
   for (const Level* level : vesk_array_test::levels())
     for (const Function& f : vesk_array_test::functions())
       for (size_t n = 1; n <= 19; ++n)
-        for (size_t start = 0; start < 8; ++start)
-          for (int p = 0; p < 4; ++p) {
-            if ((f.arity == 1 && p > 1) || (f.arity == 2 && p > 2)) continue;
-            std::vector<uint64_t> xs(n), ys(f.arity == 2 ? n : 0);
-            for (auto& x : xs) x = draw();
-            for (auto& y : ys) y = draw();
-            EXPECT_EQ("", vesk_array_test::run(*level, f, xs, ys, start, static_cast<Placement>(p)));
-          }
+        for (size_t start = 0; start < 8; ++start) expect_every_placement(*level, f, n, start, 0, rng);
+}
+
+// Arrays of doubles at every byte address (vesk_array.h promises any
+// alignment): inputs and results 1 to 7 bytes off the 8-byte grid, lengths
+// of whole vectors and of every tail, and one of many blocks and a tail.
+TEST(ArrayFrame, EveryByteOffsetLengthAndPlacementOnRawPatterns) {
+  std::mt19937_64 rng(17);
+  for (const Level* level : vesk_array_test::levels())
+    for (const Function& f : vesk_array_test::functions())
+      for (size_t byte_offset = 1; byte_offset < 8; ++byte_offset)
+        for (size_t n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 1027}) expect_every_placement(*level, f, n, 0, byte_offset, rng);
 }
 
 // Mod with |x| within 2^26 ulps of the largest double and a quotient below

@@ -7,6 +7,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -40,20 +42,21 @@ std::vector<double> patterns(size_t n, uint64_t seed) {
   return v;
 }
 
+// The exports of one argument, with their scalar exports.
+const struct {
+  const char* name;
+  void (*array)(const double*, double*, size_t);
+  double (*scalar)(double);
+} kUnary[] = {{"exp", vesk_array_Exp, vesk_scalar_Exp},    {"log", vesk_array_Log, vesk_scalar_Log},
+              {"sqrt", vesk_array_Sqrt, vesk_scalar_Sqrt}, {"sin", vesk_array_Sin, vesk_scalar_Sin},
+              {"cos", vesk_array_Cos, vesk_scalar_Cos},    {"atan", vesk_array_Atan, vesk_scalar_Atan},
+              {"abs", vesk_array_Abs, vesk_scalar_Abs},    {"floor", vesk_array_Floor, vesk_scalar_Floor}};
+
 TEST(ArrayLibrary, EveryExportIsTheScalarExportElementByElement) {
   const size_t n = 4099;
   const auto x = patterns(n, 1), y = patterns(n, 2);
   std::vector<double> r(n), c(n);
-  using U = void (*)(const double*, double*, size_t);
-  const struct {
-    const char* name;
-    U array;
-    double (*scalar)(double);
-  } unary[] = {{"exp", vesk_array_Exp, vesk_scalar_Exp},    {"log", vesk_array_Log, vesk_scalar_Log},
-               {"sqrt", vesk_array_Sqrt, vesk_scalar_Sqrt}, {"sin", vesk_array_Sin, vesk_scalar_Sin},
-               {"cos", vesk_array_Cos, vesk_scalar_Cos},    {"atan", vesk_array_Atan, vesk_scalar_Atan},
-               {"abs", vesk_array_Abs, vesk_scalar_Abs},    {"floor", vesk_array_Floor, vesk_scalar_Floor}};
-  for (const auto& f : unary) {
+  for (const auto& f : kUnary) {
     f.array(x.data() + 1, r.data(), n - 1);  // a start off the 16-byte grid
     for (size_t i = 0; i + 1 < n; ++i)
       ASSERT_EQ(bits(f.scalar(x[i + 1])), bits(r[i])) << f.name << " at " << i;
@@ -69,6 +72,80 @@ TEST(ArrayLibrary, EveryExportIsTheScalarExportElementByElement) {
     ASSERT_EQ(bits(s), bits(r[i])) << "sincos at " << i;
     ASSERT_EQ(bits(co), bits(c[i])) << "sincos at " << i;
   }
+}
+
+// An array of n doubles `offset` bytes past a 64-byte boundary, with a word
+// of kGuard either side; read and written through memcpy.
+class Unaligned {
+ public:
+  static constexpr uint64_t kGuard = 0x7FF4DEADBEEF0002;  // a signalling NaN no export returns
+  Unaligned(size_t n, size_t offset) : storage_(8 * n + 144), n_(n) {
+    const auto s = reinterpret_cast<uintptr_t>(storage_.data());
+    a_ = storage_.data() + (64 - s % 64) % 64 + 8 + offset;
+    put(-1, val(kGuard));
+    put(n, val(kGuard));
+  }
+  double* p() { return reinterpret_cast<double*>(a_); }
+  uint64_t get(ptrdiff_t i) const {
+    uint64_t b;
+    std::memcpy(&b, a_ + 8 * i, 8);
+    return b;
+  }
+  void put(ptrdiff_t i, double v) { std::memcpy(a_ + 8 * i, &v, 8); }
+  void fill(const std::vector<double>& v) {
+    for (size_t i = 0; i < n_; ++i) put(i, v[i]);
+  }
+  bool guards_kept() const { return get(-1) == kGuard && get(n_) == kGuard; }
+
+ private:
+  std::vector<unsigned char> storage_;
+  unsigned char* a_;
+  size_t n_;
+};
+
+// Every export on arrays 1 to 7 bytes off the 8-byte grid (vesk_array.h
+// promises any alignment), inputs and results alike, separate and in place,
+// at lengths of whole vectors, of every tail, and one long.
+TEST(ArrayLibrary, EveryExportAtEveryByteOffset) {
+  const auto xv = patterns(1027, 3), yv = patterns(1027, 4);
+  for (size_t offset = 1; offset < 8; ++offset)
+    for (size_t n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 1027})
+      for (const bool in_place : {false, true}) {
+        Unaligned x(n, offset), y(n, offset), r(n, offset), c(n, offset);
+        Unaligned& out = in_place ? x : r;
+        const auto where = [&](const char* name, size_t i) {
+          return std::string(name) + ", offset " + std::to_string(offset) + ", n = " + std::to_string(n) +
+                 (in_place ? ", in place" : ", separate") + ", element " + std::to_string(i);
+        };
+        for (const auto& f : kUnary) {
+          x.fill(xv);
+          f.array(x.p(), out.p(), n);
+          for (size_t i = 0; i < n; ++i) ASSERT_EQ(bits(f.scalar(xv[i])), out.get(i)) << where(f.name, i);
+          ASSERT_TRUE(out.guards_kept()) << where(f.name, n);
+        }
+        const struct {
+          const char* name;
+          void (*array)(const double*, const double*, double*, size_t);
+          double (*scalar)(double, double);
+        } binary[] = {{"pow", vesk_array_Power, vesk_scalar_Power}, {"mod", vesk_array_Mod, vesk_scalar_Mod}};
+        for (const auto& f : binary) {
+          x.fill(xv);
+          y.fill(yv);
+          f.array(x.p(), y.p(), out.p(), n);
+          for (size_t i = 0; i < n; ++i) ASSERT_EQ(bits(f.scalar(xv[i], yv[i])), out.get(i)) << where(f.name, i);
+          ASSERT_TRUE(out.guards_kept()) << where(f.name, n);
+        }
+        // In place, the sines over x.
+        x.fill(xv);
+        vesk_array_SinCos(x.p(), out.p(), c.p(), n);
+        for (size_t i = 0; i < n; ++i) {
+          double s, co;
+          vesk_scalar_SinCos(xv[i], &s, &co);
+          ASSERT_EQ(bits(s), out.get(i)) << where("sincos", i);
+          ASSERT_EQ(bits(co), c.get(i)) << where("sincos", i);
+        }
+        ASSERT_TRUE(out.guards_kept() && c.guards_kept()) << where("sincos", n);
+      }
 }
 
 TEST(ArrayLibrary, SqrtCallsThePlatformOnceForEachNegativeElement) {

@@ -86,7 +86,8 @@ std::pair<uint64_t, uint64_t> through(const Function& f, uint64_t x, uint64_t y)
     // keeps only the cosines): it gives the values returned.
     const int placements = f.arity == 1 ? 2 : f.arity == 2 ? 3 : level == all.back() ? 3 : 4;
     const auto placement = static_cast<Placement>(gen()() % placements);
-    const std::string fault = vesk_array_test::run(*level, f, xs, ys, gen()() % 8, placement, &results);
+    const size_t start = gen()() % 64;  // in bytes: any byte of a 64-byte line
+    const std::string fault = vesk_array_test::run(*level, f, xs, ys, start / 8, placement, &results, start % 8);
     if (!fault.empty()) {
       // Every fault fails the test; the first few are described.
       if (++reported <= 20) ADD_FAILURE() << fault;

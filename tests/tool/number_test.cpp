@@ -81,6 +81,37 @@ TEST(ToolNumber, MalformedOrLossyInputIsRefusedWithTheReason) {
   }
 }
 
+// An exponent is at most one sign and then decimal digits, in hex floats and
+// decimals alike; from_chars alone would read "0x1.8p+-1" as 0x1.8p-1.
+TEST(ToolNumber, ExponentIsOneSignAtMostThenDigits) {
+  const struct {
+    const char* text;
+    uint64_t expected;   // when accepted
+    const char* reason;  // when refused: part of the message; null when accepted
+  } cases[] = {
+      {"0x1.8p+1", 0x4008000000000000, nullptr}, {"0x1.8p-1", 0x3FE8000000000000, nullptr},
+      {"0x1.8P1", 0x4008000000000000, nullptr},  {"1e-3", 0x3F50624DD2F1A9FC, nullptr},
+      {"1E+3", 0x408F400000000000, nullptr},     {"-2.5e0", 0xC004000000000000, nullptr},
+      {"0x1.8p+-1", 0, "malformed hex float"},   {"0x1.8p-+1", 0, "malformed hex float"},
+      {"0x1.8p--1", 0, "malformed hex float"},   {"0x1.8p++1", 0, "malformed hex float"},
+      {"0x1.8p+", 0, "malformed hex float"},     {"0x1.8p", 0, "malformed hex float"},
+      {"-0x1.8p+-1", 0, "malformed hex float"},  {"0x1.8p1p1", 0, "malformed hex float"},
+      {"1e+-1", 0, "not a number"},              {"1e-+1", 0, "not a number"},
+      {"1e--1", 0, "not a number"},              {"1E+-3", 0, "not a number"},
+      {"1e", 0, "not a number"},                 {"1e+", 0, "not a number"},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = parse(c.text);
+    if (c.reason == nullptr) {
+      ASSERT_TRUE(p.ok) << c.text << ": " << p.why;
+      EXPECT_TRUE(same_bits(c.expected, p.value)) << c.text;
+    } else {
+      EXPECT_FALSE(p.ok) << '"' << c.text << "\" read as " << vesk_test::show(p.value);
+      EXPECT_NE(std::string::npos, p.why.find(c.reason)) << c.text << ": " << p.why;
+    }
+  }
+}
+
 TEST(ToolNumber, Int32KindsAndTheirLimits) {
   int32_t v = 7;
   const char* why = "";

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -146,6 +147,7 @@ TEST(ToolSingle, BadInputGetsOneLineAndStatusOne) {
       {"mod 1 2 3", "mod takes 2 arguments, got 3"},
       {"pow 2 x", "pow: argument 2 \"x\": not a number"},
       {"exp 1,5", "exp: argument 1 \"1,5\": not a number"},
+      {"exp 0x1.8p+-1", "exp: argument 1 \"0x1.8p+-1\": malformed hex float"},
       {"exp 0x10", "16 hex digits"},
       {"exp 1e999", "out of range"},
       {"exp 'nan(7)'", "bit pattern"},
@@ -785,6 +787,86 @@ TEST(Accuracy, SameTableWithAnyThreadCount) {
   EXPECT_EQ(0, one.status) << one.err;
   EXPECT_NE(std::string::npos, one.out.find("| log | [0.5, 2] | 70000 |")) << one.out;
   EXPECT_EQ(one.out, many.out);
+}
+
+// The cells of a Markdown table row, trimmed; "\\|" is a bar inside a cell.
+std::vector<std::string> cells(const std::string& row) {
+  std::vector<std::string> r;
+  size_t from = 1;
+  for (size_t i = 1; i < row.size(); ++i) {
+    if (row[i] != '|' || row[i - 1] == '\\') continue;
+    const size_t a = row.find_first_not_of(' ', from), z = row.find_last_not_of(' ', i - 1);
+    r.push_back(a < i && z >= a ? row.substr(a, z - a + 1) : "");
+    from = i + 1;
+  }
+  return r;
+}
+
+// The README's accuracy table is the tool's (same header, every domain) and
+// no row reads below the largest error of the catalogue's inputs in its
+// domain, which the tool measures with a domain's draws.
+TEST(Accuracy, TheReadmeRowsAreNotBelowTheCatalogue) {
+  const Outcome r = run_program(VESK_ACCURACY, "--count 1", "");
+  ASSERT_EQ(0, r.status) << r.err;
+  const std::vector<std::string> tool = lines(r.out), readme = lines(slurp(VESK_README));
+  const auto header = std::find_if(tool.begin(), tool.end(), [](const std::string& l) { return l.rfind("| function | domain |", 0) == 0; });
+  ASSERT_NE(tool.end(), header) << r.out;
+  const auto at = std::find_if(readme.begin(), readme.end(), [](const std::string& l) {
+    return l.rfind("| function | domain | inputs | max ulp |", 0) == 0;
+  });
+  ASSERT_NE(readme.end(), at) << VESK_README << " has no accuracy table";
+  EXPECT_EQ(*header, *at) << VESK_README << ": the accuracy table is not the tool's";
+  std::vector<std::vector<std::string>> rows;  // the README's
+  for (auto l = at + 2; l < readme.end() && l->rfind("| ", 0) == 0; ++l) rows.push_back(cells(*l));
+  int checked = 0;
+  for (auto l = header + 2; l < tool.end() && l->rfind("| ", 0) == 0; ++l) {
+    const std::vector<std::string> t = cells(*l);
+    ASSERT_EQ(9u, t.size()) << *l;
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& c) { return c.size() > 3 && c[0] == t[0] && c[1] == t[1]; });
+    ASSERT_NE(rows.end(), row) << "no README row for " << t[0] << " on " << t[1];
+    if (t[7] == "none") continue;
+    EXPECT_GE(std::strtod((*row)[3].c_str(), nullptr), std::strtod(t[7].c_str(), nullptr))
+        << t[0] << " on " << t[1] << ": the README reads " << (*row)[3] << " ulp, its catalogue inputs give " << t[7]
+        << " ulp";
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << r.out;
+}
+
+// A catalogue file's inputs join the draws of every domain they fall in,
+// bounds included, and the domain's figure is the larger of the two.
+TEST(Accuracy, CatalogueInputsJoinTheirDomains) {
+  const std::string file = scratch_dir() + "/sin.txt";
+  std::ofstream(file) << "## worst cases for accuracy\n"
+                         "0x3FEAEDF543C39C7C  # 0.841 ulp\n"
+                         "0x40F86A0000000000  # 1e5, the bound of two domains\n";
+  const Outcome r = run_program(VESK_ACCURACY, "--count 1 --functions sin --cases " + file, "");
+  ASSERT_EQ(0, r.status) << r.err;
+  const struct {
+    const char* domain;
+    const char* inputs;
+    const char* max;
+    const char* worst;
+    const char* catalogue;
+  } rows[] = {
+      {"\\|x\\| < pi/4", "1 drawn + 0 of the catalogue", nullptr, nullptr, "none"},
+      {"pi/4 <= x < 1e5", "1 drawn + 2 of the catalogue", "0.841", "0x3FEAEDF543C39C7C", "0.841"},
+      {"1e5 <= x < 2^20 pi/2", "1 drawn + 1 of the catalogue", nullptr, nullptr, nullptr},
+      {"2^21 <= x < 2^1024", "1 drawn + 0 of the catalogue", nullptr, nullptr, "none"},
+  };
+  const std::vector<std::string> out = lines(r.out);
+  for (const auto& want : rows) {
+    const auto l = std::find_if(out.begin(), out.end(), [&](const std::string& s) { return s.rfind(std::string("| sin | ") + want.domain + " |", 0) == 0; });
+    ASSERT_NE(out.end(), l) << want.domain << "\n" << r.out;
+    const std::vector<std::string> c = cells(*l);
+    ASSERT_EQ(9u, c.size()) << *l;
+    EXPECT_EQ(want.inputs, c[2]) << *l;
+    if (want.max != nullptr) EXPECT_EQ(want.max, c[3]) << *l;
+    if (want.worst != nullptr) EXPECT_EQ(want.worst, c[4]) << *l;
+    if (want.catalogue != nullptr) EXPECT_EQ(want.catalogue, c[7]) << *l;
+  }
+  EXPECT_NE(std::string::npos, r.out.find("| sin | 0x3FEAEDF543C39C7C | 0x3FE7DC923E955708 | 0x3FE7DC923E955707 | 0.840251 |"))
+      << r.out;
 }
 
 TEST(Accuracy, UsageErrorsGiveStatusTwo) {

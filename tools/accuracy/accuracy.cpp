@@ -3,11 +3,13 @@
 // input of the catalogue of hard inputs.
 //
 // Usage: vesk_accuracy [--count N] [--seed S] [--threads T] [--lib PATH]
-//                      [--functions exp,log,...] [--cases FILE | --no-cases]
+//                      [--functions exp,log,...] [--cases FILE|DIR | --no-cases]
 //
-// Each domain row is what `vesk ulp` measures with the command printed beside
-// it (same inputs, same figures, any thread count): input i depends on the
-// seed and i alone.
+// A domain's inputs are its N draws and every input of the catalogue that
+// falls in it, so that its largest error is never below a catalogue input's.
+// The draws alone are what `vesk ulp` measures with the command printed
+// beside them (same inputs, same figures, any thread count): input i depends
+// on the seed and i alone.
 #include <getopt.h>
 
 #include <algorithm>
@@ -112,9 +114,39 @@ std::string bits(double v) {
   return b;
 }
 
+// "0x...", or "0x..., 0x..." for a function of two arguments.
+std::string input_bits(const std::string& fn, double x, double y) {
+  return vesk_accuracy::arity(fn) == 2 ? bits(x) + ", " + bits(y) : bits(x);
+}
+
+// Whether (x, y) is one of the inputs the domain draws from.
+bool within(const Range& r, double v) { return r.lo <= v && v <= r.hi; }
+bool in_domain(const Domain& d, double x, double y) {
+  if (!within(d.x, x)) return false;
+  return vesk_accuracy::arity(d.fn) < 2 || (within(d.y, y) && (!d.integer_y || y == std::round(y)));
+}
+
+// A catalogue input and its error.
+struct Measured {
+  vesk_accuracy::Case c;
+  vesk_accuracy::Point p;
+  bool ok;  // false: snapped to zero, or no finite exact value or result
+};
+
+// The domain table's header: the largest error of a domain is over its draws
+// and the catalogue's inputs in it; the command reproduces the draws alone.
+constexpr const char kDomainHeader[] =
+    "| function | domain | inputs | max ulp | worst input | draws: max ulp | draws: mean ulp | "
+    "catalogue inputs: max ulp | command of the draws |";
+
 // Rounded up to three decimals, so the figure shown is never below the one
 // measured.
 double up3(double u) { return std::max(0.0, std::ceil(u * 1000.0 - 1e-9) / 1000.0); }
+std::string figure(double u) {
+  char b[24];
+  std::snprintf(b, sizeof b, "%.3f", up3(u));
+  return b;
+}
 
 // A cell of a Markdown table.
 std::string cell(std::string s) {
@@ -129,13 +161,15 @@ int usage_error(const std::string& what) {
 
 constexpr const char kUsage[] =
     "usage: vesk_accuracy [--count N] [--seed S] [--threads T] [--lib PATH]\n"
-    "                     [--functions exp,log,...] [--cases FILE | --no-cases]\n"
+    "                     [--functions exp,log,...] [--cases FILE|DIR | --no-cases]\n"
     "\n"
     "The largest and mean error in ulps of every math export against MPFR, per\n"
-    "domain (N inputs each, default 10000000, seed S, default 20261222), then\n"
-    "the error at each input of a catalogue of hard inputs (a file or directory\n"
-    "of them; default: the worst cases for accuracy of the source tree's\n"
-    "verify/catalogue) and the largest error found per function.  The figures do\n"
+    "domain: over N inputs drawn (default 10000000, seed S, default 20261222)\n"
+    "and every input of the catalogue of hard inputs in the domain (a file or\n"
+    "the directory of them, default the source tree's verify/catalogue; with\n"
+    "--no-cases the draws alone).  Then the error at each worst case for\n"
+    "accuracy of the catalogue (each input of FILE) and the largest error found\n"
+    "per function, over the domains and every catalogue input.  The figures do\n"
     "not depend on the thread count (default: one per processor).  --lib\n"
     "measures another build's libvesk.so.\n";
 
@@ -212,14 +246,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vesk_accuracy: cannot load %s: %s\n", lib.c_str(), err.c_str());
     return 2;
   }
-  std::vector<vesk_accuracy::Case> catalogue;
-  if (!cases.empty() && !vesk_accuracy::read_cases(cases, group, &catalogue, &err)) {
+  std::vector<vesk_accuracy::Case> catalogue, inputs;
+  if (!cases.empty() && (!vesk_accuracy::read_cases(cases, group, &catalogue, &err) ||
+                         !vesk_accuracy::catalogue_inputs(cases, &inputs, &err))) {
     std::fprintf(stderr, "vesk_accuracy: %s\n", err.c_str());
     return 2;
   }
-  std::printf("library: %s\nseed %" PRIu64 ", %" PRIu64 " inputs per domain, against %s\n\n", lib.c_str(), seed,
-              count, vesk_accuracy::oracle_version().c_str());
-  std::printf("| function | domain | inputs | max ulp | mean ulp | worst input | command |\n|---|---|---|---|---|---|---|\n");
+  // Every catalogue input of the functions chosen, measured once.
+  std::vector<Measured> hard;
+  for (const auto& c : inputs) {
+    if (!chosen(c.fn)) continue;
+    Measured m{c, {}, false};
+    m.ok = vesk_accuracy::measure(e, c.fn, std::bit_cast<double>(c.x), std::bit_cast<double>(c.y), &m.p);
+    hard.push_back(m);
+  }
+  std::printf("library: %s\nseed %" PRIu64 ", %" PRIu64 " inputs drawn per domain, and %zu of %s, against %s\n\n",
+              lib.c_str(), seed, count, hard.size(), cases.empty() ? "no catalogue" : cases.c_str(),
+              vesk_accuracy::oracle_version().c_str());
+  std::printf("%s\n|---|---|---|---|---|---|---|---|---|\n", kDomainHeader);
   std::fflush(stdout);
   std::map<std::string, std::pair<double, std::string>> largest;  // per function: error, where
   for (const Domain& d : domains()) {
@@ -234,20 +278,37 @@ int main(int argc, char** argv) {
     request.threads = threads;
     request.keep = 1;
     const vesk_accuracy::Report r = vesk_accuracy::run(e, request);
-    std::string worst;
-    if (!r.worst.empty() && vesk_accuracy::arity(d.fn) > 0) {
-      worst = bits(r.worst[0].x);
-      if (vesk_accuracy::arity(d.fn) == 2) worst += ", " + bits(r.worst[0].y);
+    double max_ulps = r.max_ulps, listed_max = -1;
+    std::string worst = r.worst.empty() ? "" : input_bits(d.fn, r.worst[0].x, r.worst[0].y);
+    uint64_t listed = 0, unmeasured = 0;
+    for (const Measured& m : hard) {
+      if (m.c.fn != d.fn || !in_domain(d, std::bit_cast<double>(m.c.x), std::bit_cast<double>(m.c.y))) continue;
+      if (!m.ok) {
+        ++unmeasured;
+        continue;
+      }
+      ++listed;
+      listed_max = std::max(listed_max, m.p.ulps);
+      if (m.p.ulps > max_ulps || worst.empty()) {
+        max_ulps = m.p.ulps;
+        worst = input_bits(d.fn, m.p.x, m.p.y);
+      }
     }
-    std::string note;
-    if (r.skipped) note += " (" + std::to_string(r.skipped) + " without a finite exact value or result skipped)";
-    if (r.snapped) note += " (" + std::to_string(r.snapped) + " snapped to zero, not counted)";
-    std::printf("| %s | %s | %" PRIu64 "%s | %.3f | %.4f | %s | `%s` |\n", d.fn, cell(d.name).c_str(), r.measured, note.c_str(),
-                up3(r.max_ulps), r.measured ? r.sum_ulps / static_cast<double>(r.measured) : 0.0, worst.c_str(),
-                command(d, count, seed).c_str());
+    if (vesk_accuracy::arity(d.fn) == 0) worst.clear();
+    const bool listing = !cases.empty() && vesk_accuracy::arity(d.fn) > 0;
+    std::string drawn = std::to_string(r.measured) + (listing ? " drawn" : "");
+    if (r.skipped) drawn += " (" + std::to_string(r.skipped) + " without a finite exact value or result skipped)";
+    if (r.snapped) drawn += " (" + std::to_string(r.snapped) + " snapped to zero, not counted)";
+    if (listing) drawn += " + " + std::to_string(listed) + " of the catalogue";
+    if (unmeasured) drawn += " (" + std::to_string(unmeasured) + " more snapped or without a finite value)";
+    std::printf("| %s | %s | %s | %.3f | %s | %.3f | %.4f | %s | `%s` |\n", d.fn, cell(d.name).c_str(), drawn.c_str(),
+                up3(max_ulps), worst.c_str(), up3(r.max_ulps),
+                r.measured ? r.sum_ulps / static_cast<double>(r.measured) : 0.0,
+                listed ? figure(listed_max).c_str() : "none", command(d, count, seed).c_str());
     std::fflush(stdout);
     auto& l = largest[d.fn];
-    if (r.max_ulps > l.first || l.second.empty()) l = {r.max_ulps, cell(std::string("domain ") + d.name)};
+    if (max_ulps > l.first || l.second.empty())
+      l = {max_ulps, cell(std::string("domain ") + d.name) + (worst.empty() ? "" : ", at " + worst)};
   }
 
   if (!catalogue.empty()) {
@@ -258,8 +319,7 @@ int main(int argc, char** argv) {
       vesk_accuracy::Point p;
       bool snapped = false;
       const double x = std::bit_cast<double>(c.x), y = std::bit_cast<double>(c.y);
-      std::string input = bits(x);
-      if (vesk_accuracy::arity(c.fn) == 2) input += ", " + bits(y);
+      const std::string input = input_bits(c.fn, x, y);
       if (!vesk_accuracy::measure(e, c.fn, x, y, &p, &snapped)) {
         std::printf("| %s | %s | %s | | %s | %s |\n", c.fn.c_str(), input.c_str(), bits(p.result).c_str(),
                     snapped ? "snapped" : "not measured", c.comment.c_str());
@@ -267,9 +327,12 @@ int main(int argc, char** argv) {
       }
       std::printf("| %s | %s | %s | %s | %.6f | %s |\n", c.fn.c_str(), input.c_str(), bits(p.result).c_str(),
                   bits(p.nearest).c_str(), p.ulps, c.comment.c_str());
-      auto& l = largest[c.fn];
-      if (p.ulps > l.first) l = {p.ulps, "hard input " + input};
     }
+  }
+  // Over the catalogue's inputs in no domain as well.
+  for (const Measured& m : hard) {
+    auto& l = largest[m.c.fn];
+    if (m.ok && m.p.ulps > l.first) l = {m.p.ulps, "hard input " + input_bits(m.c.fn, m.p.x, m.p.y)};
   }
 
   std::printf("\nlargest error found per function:\n\n| function | max ulp | where |\n|---|---|---|\n");

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -253,6 +254,50 @@ bool read_cases(const std::string& path, const std::string& group, std::vector<C
   if (!S_ISDIR(st.st_mode)) return read_file(path, group, cases, error);
   for (const std::string& name : vesk_catalogue::files())
     if (arity(name) >= 1 && !read_file(path + "/" + name + ".txt", group, cases, error)) return false;
+  return true;
+}
+
+bool catalogue_inputs(const std::string& path, std::vector<Case>* inputs, std::string* error) {
+  constexpr uint64_t kSign = 0x8000000000000000ull;
+  std::vector<Case> listed;
+  if (!read_cases(path, "", &listed, error)) return false;
+  std::vector<Case> all;
+  for (const Case& c : listed) {
+    for (const std::string& fn : {c.fn, std::string(c.fn == "sin" ? "cos" : "")}) {
+      if (fn.empty()) continue;
+      Case k = c;
+      k.fn = fn;
+      all.push_back(k);
+      if (arity(fn) == 1) {
+        k.x ^= kSign;
+        all.push_back(k);
+      }
+    }
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    vesk_catalogue::Catalogue shared;
+    if (!vesk_catalogue::read(path + "/shared.txt", &shared, error)) return false;
+    std::vector<Case> values;
+    for (const auto& g : shared.groups)
+      for (const auto& e : g.entries)
+        for (uint64_t sign : {uint64_t{0}, kSign}) values.push_back({"", e.x ^ sign, 0, e.comment, shared.path, e.line});
+    for (const char* fn : kFunctions) {
+      if (arity(fn) == 1) {
+        for (Case v : values) {
+          v.fn = fn;
+          all.push_back(v);
+        }
+      } else if (arity(fn) == 2) {
+        for (const Case& a : values)
+          for (const Case& b : values) all.push_back({fn, a.x, b.x, a.comment + ", " + b.comment, a.file, a.line});
+      }
+    }
+  }
+  const auto key = [](const Case& c) { return std::make_tuple(c.fn, c.x, c.y); };
+  std::stable_sort(all.begin(), all.end(), [&](const Case& a, const Case& b) { return key(a) < key(b); });
+  all.erase(std::unique(all.begin(), all.end(), [&](const Case& a, const Case& b) { return key(a) == key(b); }), all.end());
+  *inputs = std::move(all);
   return true;
 }
 

@@ -85,6 +85,15 @@ struct Case {
 // file, line and fault.
 bool read_cases(const std::string& path, const std::string& group, std::vector<Case>* cases, std::string* error);
 
+// The inputs of the catalogue at `path` (a file or the directory) that the
+// accuracy measurement adds to its domains: every entry of read_cases(path,
+// "") for its function, one-argument entries with both signs as the tests
+// take them, and sin.txt's for cos too (they share the reduction and the
+// kernels); when `path` is a directory, also each value of its shared.txt
+// with both signs for every one-argument function, and every pair of those
+// for pow and mod.  Each input once, in the order of function, x and y bits.
+bool catalogue_inputs(const std::string& path, std::vector<Case>* inputs, std::string* error);
+
 // "MPFR 4.2.0"
 std::string oracle_version();
 

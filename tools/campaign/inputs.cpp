@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "bits.h"
+#include "high_words.h"
 
 namespace vesk_campaign {
 
@@ -51,6 +52,8 @@ Batch listed(const std::string& file, const std::string& name, bool both_signs =
 std::vector<uint64_t> thresholds(const std::string& file, const std::string& name = "thresholds") {
   return vesk_catalogue::group(file, name).xs();
 }
+
+uint64_t with_sign(Rng& r, uint64_t m) { return (m & kMag) | ((r() & 1) ? kSign : 0); }
 
 // A value with a random fraction in the binade of biased exponent e.
 uint64_t in_binade(Rng& r, uint64_t e, bool negative) {
@@ -172,6 +175,16 @@ Range sweep() {
   return r;
 }
 
+// A seeded multiple m pi/2 (m from 1 to 2^20, of random size) plus or minus
+// the magnitude w, with a random sign: an argument that the reduction takes
+// to a remainder near +-w.
+uint64_t plus_half_pi_multiple(Rng& r, uint64_t w) {
+  const uint64_t a = r();
+  const double m = static_cast<double>(1 + a % (uint64_t{1} << (r() % 21)));
+  const double sgn = (r() & 1) ? 1.0 : -1.0;
+  return with_sign(r, bits(m * 1.5707963267948966 + sgn * val(w)));
+}
+
 // Ranges every one-argument function gets: special values, uniform bit
 // patterns, and every binade of both signs (subnormals, infinities and NaNs
 // included).
@@ -231,6 +244,92 @@ uint64_t pow_x(Rng& r) {
     }
     default: return r();
   }
+}
+
+// A positive value whose high word has the fraction bits f (of the binade
+// below, when f is negative) and whose low word is lo: half of the time in
+// the binade of 1/2 or 1, where log and power take k = 0 and the bits of
+// their small results depend most on the path; else in a seeded binade, and
+// an eighth of the time scaled into the subnormals, which both routines
+// scale back by a power of 2 and so see with the same fraction bits.
+uint64_t with_fraction(Rng& r, int32_t f, uint64_t lo) {
+  const uint64_t kind = r() % 8;
+  uint64_t e;
+  if (kind == 0) e = 33 + r() % 22;
+  else if (kind < 5) e = 0x3FE + (r() & 1);
+  else e = 1 + r() % 2046;
+  const uint64_t m = (e << 52) + static_cast<uint64_t>(int64_t{f} * (int64_t{1} << 32)) + lo;
+  return kind == 0 ? bits(val(m) * 0x1p-54) : m;
+}
+
+// Random low words in the high-word unit below, at and above each bound of
+// the function (high_words.h), about 2 per_unit inputs in each unit (half of
+// them negative where the sign is drawn); the other argument of power and mod
+// drawn to suit the bound.
+Range high_word_range(const std::string& fn, uint64_t per_unit) {
+  const std::vector<HighWordBound> bounds = high_word_bounds(fn);
+  return drawn("high-word bounds", bounds.size() * 3 * 2 * per_unit, [bounds](Rng& r, size_t n, Batch& b) {
+    for (size_t i = 0; i < n; ++i) {
+      const HighWordBound& w = bounds[r() % bounds.size()];
+      const int32_t high = w.high + static_cast<int32_t>(r() % 3) - 1;
+      const uint64_t lo = r() & 0xFFFFFFFF;
+      const uint64_t sign = (r() & 1) ? kSign : 0;
+      const uint64_t x = sign | (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) | lo;
+      switch (w.word) {
+        case Word::kMagnitude: b.add(x); break;
+        case Word::kWindow: b.add((r() & 1) ? x : plus_half_pi_multiple(r, x & kMag)); break;
+        case Word::kFraction: b.add(with_fraction(r, high, lo)); break;
+        case Word::kBaseInfiniteY: b.add(x, 0x7FF0000000000000 | ((r() & 1) ? kSign : 0)); break;
+        case Word::kBaseHugeY: {
+          const uint64_t y = any_binade(r, 1023 + 31, 1023 + 63);
+          b.add(x, y);
+          break;
+        }
+        case Word::kBaseHugerY: {
+          const uint64_t y = any_binade(r, 1023 + 64, 2046);
+          b.add(x, y);
+          break;
+        }
+        case Word::kBaseFraction: {  // a seeded y, or mostly one with |y log2 x| from 512 to 1022
+          const uint64_t base = with_fraction(r, high, lo) | sign;
+          uint64_t y;
+          if ((r() & 3) == 0) {
+            y = pow_y(r);
+          } else {
+            const double z = uniform(r, 512.0, 1022.0);
+            y = bits(((r() & 1) ? z : -z) / std::log2(std::fabs(val(base))));
+          }
+          b.add(base, y);
+          break;
+        }
+        case Word::kExponent: {
+          uint64_t base;
+          if (r() & 1) {
+            base = pow_x(r);
+          } else {  // |x| within 2^-20 of 1
+            const int e = -20 - static_cast<int>(r() % 33);
+            base = with_sign(r, bits(1.0 + std::ldexp(uniform(r, -1.0, 1.0), e)));
+          }
+          b.add(base, x);
+          break;
+        }
+        case Word::kProduct: {
+          const uint64_t base = any_binade(r, 1023 - 30, 1023 + 30) & kMag;
+          b.add(base, bits(val(x) / std::log2(val(base))));
+          break;
+        }
+        case Word::kGap: {
+          const uint64_t ey = 1 + r() % (2046 - 66);
+          const uint64_t kind = r() % 4;  // the fraction of y's high word: 0, all ones or seeded
+          const uint64_t fy = kind == 0 ? 0 : kind == 1 ? 0xFFFFF : r() & 0xFFFFF;
+          const uint64_t y = with_sign(r, (ey << 52) | (fy << 32) | (r() & 0xFFFFFFFF));
+          const uint64_t hy = (y & kMag) >> 32;
+          b.add(sign | ((hy + static_cast<uint64_t>(high)) << 32) | lo, y);
+          break;
+        }
+      }
+    }
+  });
 }
 
 // Ranges both two-argument functions get: every pair of special values and
@@ -337,13 +436,25 @@ std::vector<Range> pow_ranges(bool long_mode) {
       b.add(dx.xs[r() % dx.size()], y);
     }
   }));
+  // Bases in [sqrt(3)/2, sqrt(3/2)), which log2 takes around 1 with no power
+  // of 2 taken out, and |y log2 x| from 800 to 1022: there the low parts of
+  // log2 x reach the result least diluted by the exponent of x and most
+  // magnified by y.  The last bit of one of their constants (cp_l) changes
+  // about 3.5 results in 10^6 here, against 3 in 10^7 for x in [0.5, 2) and y
+  // in [-1000, 1000].
+  rs.push_back(drawn("bases around 1, large normal results", 60000 * scale, [](Rng& r, size_t n, Batch& b) {
+    for (size_t i = 0; i < n; ++i) {
+      const double x = uniform(r, 0.8660254037844386, 1.2247448713915889);
+      const double z = uniform(r, 800.0, 1022.0);
+      b.add(bits(x), bits(((r() & 1) ? z : -z) / std::log2(x)));
+    }
+  }));
+  rs.push_back(high_word_range("pow", 64 * scale));
   // (after the drawn ranges, whose seeds depend on their place)
   rs.push_back(fixed("last bit on one step", listed("pow", "last bit on one step")));
   rs.push_back(fixed("worst cases for accuracy", listed("pow", "worst cases for accuracy")));
   return rs;
 }
-
-uint64_t with_sign(Rng& r, uint64_t m) { return (m & kMag) | ((r() & 1) ? kSign : 0); }
 
 std::vector<Range> mod_ranges(bool long_mode) {
   const uint64_t scale = long_mode ? kLongScale : kQuickScale;
@@ -397,6 +508,7 @@ std::vector<Range> mod_ranges(bool long_mode) {
       b.add(any_binade(r, 0, 3), y);
     }
   }));
+  rs.push_back(high_word_range("mod", 64 * scale));
   rs.push_back(fixed("worst cases for accuracy", listed("mod", "worst cases for accuracy")));
   return rs;
 }
@@ -463,10 +575,7 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
         if (r() & 1) {
           b.add(with_sign(r, w));
         } else {
-          const uint64_t a = r();
-          const double m = static_cast<double>(1 + a % (uint64_t{1} << (r() % 21)));
-          const double sgn = (r() & 1) ? 1.0 : -1.0;
-          b.add(with_sign(r, bits(m * 1.5707963267948966 + sgn * val(w))));
+          b.add(plus_half_pi_multiple(r, w));
         }
       }
     }));
@@ -510,6 +619,9 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
   } else if (fn == "exp" || fn == "log" || fn == "atan") {
     rs.push_back(fixed("worst cases for accuracy", listed(fn, "worst cases for accuracy")));
   }
+  // After every other range, so that their seeds stay as they are.  The
+  // trigonometric functions have 39 bounds, the others a few.
+  if (!high_word_bounds(fn).empty()) rs.push_back(high_word_range(fn, (trig ? 8 : 64) * scale));
   if (long_mode && fn != "pow" && fn != "mod") rs.push_back(sweep());
   return rs;
 }

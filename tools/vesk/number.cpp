@@ -33,6 +33,21 @@ uint64_t pattern_of(std::string_view digits) {
   return b;
 }
 
+// Whether the exponent after the first `marker` (either case) of s, if there
+// is one, is at most one sign and then one decimal digit or more, to the end.
+// from_chars takes a second sign after the exponent's ("0x1.8p+-1").
+bool exponent_well_formed(std::string_view s, char marker) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] | 0x20) != marker) ++i;
+  if (i == s.size()) return true;
+  std::string_view e = s.substr(i + 1);
+  if (!e.empty() && (e[0] == '+' || e[0] == '-')) e.remove_prefix(1);
+  if (e.empty()) return false;
+  for (char c : e)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 }  // namespace
 
 bool parse_binary64(std::string_view s, double* out, const char** why) {
@@ -69,7 +84,8 @@ bool parse_binary64(std::string_view s, double* out, const char** why) {
     const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v,
                                    std::chars_format::hex);
     // from_chars would also take a second sign after "0x"; refuse it.
-    if (digits.empty() || digits[0] == '-' || digits[0] == '+' || r.ptr != digits.data() + digits.size() ||
+    if (digits.empty() || digits[0] == '-' || digits[0] == '+' || !exponent_well_formed(digits, 'p') ||
+        r.ptr != digits.data() + digits.size() ||
         (r.ec != std::errc() && r.ec != std::errc::result_out_of_range)) {
       *why = "malformed hex float";
       return false;
@@ -101,7 +117,8 @@ bool parse_binary64(std::string_view s, double* out, const char** why) {
   }
   double v = 0;
   const auto r = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
-  if (r.ptr != body.data() + body.size() || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range)) {
+  if (!exponent_well_formed(body, 'e') || r.ptr != body.data() + body.size() ||
+      (r.ec != std::errc() && r.ec != std::errc::result_out_of_range)) {
     *why = "not a number";
     return false;
   }

@@ -42,8 +42,17 @@ template <class D> inline constexpr int lane_count = LaneTraits<D>::n;
 template <class D> inline U_of<D> as_unsigned(I_of<D> v) { return __builtin_convertvector(v, U_of<D>); }
 template <class D> inline I_of<D> as_signed(U_of<D> v) { return __builtin_convertvector(v, I_of<D>); }
 
-template <class D> inline D load(const double* p) { D v; std::memcpy(&v, p, sizeof v); return v; }
-template <class D> inline void store(double* p, D v) { std::memcpy(p, &v, sizeof v); }
+// Every read and write of the caller's arrays, a lane vector or one double
+// (D = double) at a time: a memcpy of the address as untyped bytes, since an
+// array may start at any byte address (vesk_array.h).  Given a double*, Clang
+// would take the address as 8-byte aligned; given a void*, nothing.  Each is
+// one unaligned move (movsd, movupd, vmovupd).
+template <class D> inline D load(const double* p) {
+  D v;
+  std::memcpy(&v, static_cast<const void*>(p), sizeof v);
+  return v;
+}
+template <class D> inline void store(double* p, D v) { std::memcpy(static_cast<void*>(p), &v, sizeof v); }
 
 // Every lane holding v (bit for bit: a splat of -0.0 or of a NaN keeps its bits).
 template <class D> inline D splat(double v) {
