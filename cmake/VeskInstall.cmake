@@ -82,14 +82,18 @@ if(TARGET vesk_array)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/vesk-array.pc.in ${PROJECT_BINARY_DIR}/vesk-array.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/vesk-array.pc
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT ArrayDevelopment)
-  # The module finds the library by its path relative to the package.
+  # The extension finds the library through its RUNPATH, relative to the
+  # package.
   set(VESK_PYTHON_DIR lib/python3/dist-packages CACHE STRING
       "Installation directory of the Python module vesk, relative to the prefix")
-  file(RELATIVE_PATH VESK_PYTHON_TO_LIB /prefix/${VESK_PYTHON_DIR}/vesk /prefix/${CMAKE_INSTALL_LIBDIR})
-  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/python/_location.py
-       CONTENT "# Written at configuration: the library's directory relative to this package.\nLIBRARY_DIR = \"${VESK_PYTHON_TO_LIB}\"\n")
-  install(FILES ${PROJECT_SOURCE_DIR}/python/vesk/__init__.py ${PROJECT_BINARY_DIR}/python/_location.py
-    DESTINATION ${VESK_PYTHON_DIR}/vesk COMPONENT ArrayPython)
+  if(TARGET vesk_python)
+    file(RELATIVE_PATH VESK_PYTHON_TO_LIB /prefix/${VESK_PYTHON_DIR}/vesk /prefix/${CMAKE_INSTALL_LIBDIR})
+    set_target_properties(vesk_python PROPERTIES INSTALL_RPATH "$ORIGIN/${VESK_PYTHON_TO_LIB}")
+    target_link_options(vesk_python PRIVATE -Wl,--enable-new-dtags)
+    install(TARGETS vesk_python LIBRARY DESTINATION ${VESK_PYTHON_DIR}/vesk COMPONENT ArrayPython)
+    install(FILES ${PROJECT_SOURCE_DIR}/python/vesk/__init__.py
+      DESTINATION ${VESK_PYTHON_DIR}/vesk COMPONENT ArrayPython)
+  endif()
 endif()
 
 if(TARGET vesk_cli)

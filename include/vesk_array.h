@@ -20,8 +20,10 @@
  *
  * The environment variable VESK_ARRAY_LEVEL, read once at the first call,
  * picks the form: "scalar" (one element at a time), "sse2" (two lanes) or
- * "avx2" (four lanes); a form the processor lacks gives the best one it has.
- * Every form gives the same bits.
+ * "avx2" (four lanes), in any case ("AVX2"), white space before and after
+ * ignored (" scalar\n").  Unset, empty, any other value, or a form the
+ * processor lacks gives the best form it has.  Every form gives the same
+ * bits.
  */
 #ifndef VESK_ARRAY_H
 #define VESK_ARRAY_H
@@ -56,6 +58,11 @@ VESK_ARRAY_API void vesk_array_Mod(const double *x, const double *y, double *res
  * and cosine must be distinct arrays unless they are the same array, which
  * then ends holding the cosines; either may be x itself. */
 VESK_ARRAY_API void vesk_array_SinCos(const double *x, double *sine, double *cosine, size_t n);
+
+/* The name of the form the functions run: "scalar", "sse2" or "avx2" (on
+ * aarch64 "sse2" names the two-lane form of the compiler's vectors).  The
+ * first call of any function of this library fixes it; the string is static. */
+VESK_ARRAY_API const char *vesk_array_Level(void);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that tools/check.sh needs (compilers, test and
-# benchmark libraries, the Java and MPFR references, the packaging checks),
+# benchmark libraries, the Java and MPFR references, the packaging checks,
+# Python with numpy, dask, distributed and xarray for the Python module),
 # those that are missing only.  Needs root, or sudo; apt-get update runs only
 # when an install fails on a stale package list.
 #
@@ -10,7 +11,9 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev llvm-14 googletest libgtest-dev
           libbenchmark-dev openjdk-17-jdk-headless libmpfr-dev libgmp-dev libsleef-dev
-          valgrind pkg-config dpkg-dev binutils file lintian python3
+          valgrind pkg-config dpkg-dev binutils file lintian
+          python3 python3-dev python3-numpy python3-pytest python3-dask python3-distributed python3-xarray
+          python3-setuptools python3-wheel python3-pip python3-venv
           g++-aarch64-linux-gnu libc6-dev-arm64-cross binutils-aarch64-linux-gnu qemu-user)
 
 if [[ ${1:-} == --list ]]; then

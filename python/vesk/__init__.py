@@ -1,148 +1,61 @@
-"""vesk: the bit-exact vesk functions over numpy arrays.
+"""vesk: the bit-exact vesk functions as numpy ufuncs.
 
-Each function applies the matching function of libvesk-array.so.1 to every
-element: the result is bit for bit what the scalar C function (vesk_scalar_Exp
-for vesk.exp, ...) gives for that element.
+Each function is a numpy ufunc over libvesk-array.so.1: every element of the
+result is bit for bit what the scalar C function (vesk_scalar_Exp for
+vesk.exp, ...) gives for that element.
 
     >>> import numpy, vesk
     >>> vesk.exp(numpy.array([0.0, 1.0]))
     array([1.        , 2.71828183])
 
-Arguments may be any array-like: they are converted to contiguous float64
-(a copy only when they are not already).  ``out``, when given, must be a
-contiguous float64 array of the argument's shape; it may be the argument
-itself.  The two-argument functions (power, mod) broadcast their arguments.
+The ufuncs have one loop, on float64.  Integers, bool, float16 and float32
+are cast to float64 by numpy's rules and every result is a float64 (the
+binary64 function of the cast value); complex, object, string and datetime
+arguments raise TypeError.  Everything numpy gives a ufunc works: out=
+(any dtype numpy's casting allows), where=, broadcasting, any strides, 0-d
+arguments (a numpy float64 scalar back), sincos's pair of results, the
+binary ufuncs' reduce, accumulate, outer and at, __array_ufunc__ (dask
+arrays, xarray, masked arrays).  The loops run without the GIL and leave the
+divide-by-zero, overflow, underflow and invalid flags as they found them: no
+floating-point warnings, whatever np.errstate says (the flags the lanes and
+the scalar code raise differ; the bits do not).
 
-The library is found from the environment variable VESK_ARRAY_LIBRARY (a
-path), else beside an installed module, else by the dynamic linker's search
-for libvesk-array.so.1.
+level() names the form the array library runs ("scalar", "sse2", "avx2"):
+the environment variable VESK_ARRAY_LEVEL at the library's first call, else
+the best the processor has.  Every form gives the same bits.
+
+The extension links libvesk-array.so.1 through its RUNPATH (the library it
+was built against); LD_LIBRARY_PATH, when set, comes first.
 """
 
-import ctypes
-import os
+import copyreg
 
 import numpy as np
 
-__all__ = ["exp", "log", "sqrt", "sin", "cos", "atan", "abs", "floor", "power", "mod", "sincos"]
+from ._vesk import abs, atan, cos, exp, floor, level, log, mod, power, sin, sincos, sqrt  # noqa: A004
 
-_NAME = "libvesk-array.so.1"
+__all__ = ["exp", "log", "sqrt", "sin", "cos", "atan", "abs", "floor", "power", "mod", "sincos", "level"]
 
-
-def _load():
-    path = os.environ.get("VESK_ARRAY_LIBRARY")
-    if not path:
-        try:
-            from . import _location
-        except ImportError:
-            _location = None
-        if _location is not None:
-            here = os.path.dirname(os.path.abspath(__file__))
-            candidate = os.path.normpath(os.path.join(here, _location.LIBRARY_DIR, _NAME))
-            if os.path.exists(candidate):
-                path = candidate
-    return ctypes.CDLL(path or _NAME)
+_UFUNCS = {f.__name__: f for f in (exp, log, sqrt, sin, cos, atan, abs, floor, power, mod, sincos)}
 
 
-_lib = _load()
-_P = ctypes.POINTER(ctypes.c_double)
+def _ufunc(name):
+    """The ufunc of that name: what a pickled vesk ufunc loads as."""
+    return _UFUNCS[name]
 
 
-def _declare(name, arrays):
-    fn = getattr(_lib, "vesk_array_" + name)
-    fn.argtypes = [_P] * arrays + [ctypes.c_size_t]
-    fn.restype = None
-    return fn
+# numpy pickles a ufunc by its __name__ alone, which pickle then looks up in
+# whichever loaded module holds an object of that name; vesk's ufuncs pickle
+# as vesk._ufunc(name) instead, and every other ufunc as numpy has it.
+_numpy_reduce = copyreg.dispatch_table.get(np.ufunc)
 
 
-def _ptr(a):
-    return a.ctypes.data_as(_P)
+def _reduce(f):
+    if _UFUNCS.get(f.__name__) is f:
+        return _ufunc, (f.__name__,)
+    if _numpy_reduce is None:
+        return f.__name__
+    return _numpy_reduce(f)
 
 
-def _input(a):
-    return np.asarray(a, dtype=np.float64, order="C")
-
-
-def _output(out, shape, name):
-    if out is None:
-        return np.empty(shape, dtype=np.float64)
-    if not isinstance(out, np.ndarray) or out.dtype != np.float64 or not out.flags.c_contiguous:
-        raise TypeError(f"{name}: out must be a C-contiguous float64 numpy array")
-    if not out.flags.writeable:
-        raise ValueError(f"{name}: out is read-only")
-    if out.shape != tuple(shape):
-        raise ValueError(f"{name}: out has shape {out.shape}, the result {tuple(shape)}")
-    return out
-
-
-def _overlap_is_exact(a, out):
-    # The library allows a result that is an input, or one that does not
-    # overlap it; partial overlap would give other results.
-    if not np.shares_memory(a, out):
-        return True
-    return a.ctypes.data == out.ctypes.data and a.shape == out.shape
-
-
-def _unary(name):
-    fn = _declare(name, 2)
-
-    def f(x, out=None):
-        a = _input(x)
-        r = _output(out, a.shape, name.lower())
-        if not _overlap_is_exact(a, r):
-            a = a.copy()
-        fn(_ptr(a), _ptr(r), a.size)
-        return r
-
-    f.__name__ = name.lower()
-    f.__doc__ = f"vesk_scalar_{name} of every element of x, as a float64 array (into out when given)."
-    return f
-
-
-def _binary(name, pyname):
-    fn = _declare(name, 3)
-
-    def f(x, y, out=None):
-        a, b = np.broadcast_arrays(_input(x), _input(y))
-        a = np.asarray(a, order="C")
-        b = np.asarray(b, order="C")
-        r = _output(out, a.shape, pyname)
-        if not _overlap_is_exact(a, r):
-            a = a.copy()
-        if not _overlap_is_exact(b, r):
-            b = b.copy()
-        fn(_ptr(a), _ptr(b), _ptr(r), a.size)
-        return r
-
-    f.__name__ = pyname
-    f.__doc__ = f"vesk_scalar_{name}(x, y) element by element, x and y broadcast (into out when given)."
-    return f
-
-
-exp = _unary("Exp")
-log = _unary("Log")
-sqrt = _unary("Sqrt")
-sin = _unary("Sin")
-cos = _unary("Cos")
-atan = _unary("Atan")
-abs = _unary("Abs")  # noqa: A001 (the library's name)
-floor = _unary("Floor")
-power = _binary("Power", "power")
-mod = _binary("Mod", "mod")
-
-_sincos = _declare("SinCos", 3)
-
-
-def sincos(x, out=None):
-    """(sine, cosine) of every element of x from one reduction, bit for bit
-    vesk_scalar_SinCos; out, when given, is a pair of arrays for them."""
-    a = _input(x)
-    if out is None:
-        s, c = np.empty(a.shape), np.empty(a.shape)
-    else:
-        s, c = (_output(o, a.shape, "sincos") for o in out)
-        if np.shares_memory(s, c):
-            raise ValueError("sincos: the sine and cosine arrays overlap")
-    if not (_overlap_is_exact(a, s) and _overlap_is_exact(a, c)):
-        a = a.copy()
-    _sincos(_ptr(a), _ptr(s), _ptr(c), a.size)
-    return s, c
+copyreg.pickle(np.ufunc, _reduce)

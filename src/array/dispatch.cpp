@@ -4,8 +4,8 @@
 // The choice is kept in one pointer.  Threads that make their first calls at
 // the same time may each compute it; they compute the same level, so the
 // stores agree and the pointer only ever goes from null to that level.
+#include <cstddef>
 #include <cstdlib>
-#include <cstring>
 
 #include "array/environment.h"
 #include "array/levels.h"
@@ -54,11 +54,31 @@ bool level_supported(const Level& level) {
   return &level == &kScalarLoop || &level == &kLanes2;
 }
 
+namespace {
+
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Whether request[0, n) is the lower-case ASCII word, in any case.
+bool same_word(const char* request, size_t n, const char* word) {
+  size_t i = 0;
+  for (; i < n && word[i] != '\0'; ++i) {
+    const char c = request[i] >= 'A' && request[i] <= 'Z' ? static_cast<char>(request[i] - 'A' + 'a') : request[i];
+    if (c != word[i]) return false;
+  }
+  return i == n && word[i] == '\0';
+}
+
+}  // namespace
+
 const Level& level_for(const char* request) {
   const Level* best = best_level();
   if (request == nullptr) return *best;
-  if (std::strcmp(request, "scalar") == 0) return kScalarLoop;
-  if (std::strcmp(request, "sse2") == 0) return kLanes2;
+  while (is_space(*request)) ++request;
+  size_t n = 0;  // up to the last character that is not white space
+  for (size_t i = 0; request[i] != '\0'; ++i)
+    if (!is_space(request[i])) n = i + 1;
+  if (same_word(request, n, "scalar")) return kScalarLoop;
+  if (same_word(request, n, "sse2")) return kLanes2;
   return *best;  // "avx2", or a request this library does not know
 }
 
@@ -90,4 +110,5 @@ void vesk_array_Floor(const double* x, double* r, size_t n) { call(current_level
 void vesk_array_Power(const double* x, const double* y, double* r, size_t n) { call(current_level().power, x, y, r, n); }
 void vesk_array_Mod(const double* x, const double* y, double* r, size_t n) { call(current_level().mod, x, y, r, n); }
 void vesk_array_SinCos(const double* x, double* s, double* c, size_t n) { call(current_level().sincos, x, s, c, n); }
+const char* vesk_array_Level(void) { return current_level().name; }
 }

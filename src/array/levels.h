@@ -31,9 +31,9 @@ extern const Level kLanes4;
 bool level_supported(const Level& level);
 
 // The level a VESK_ARRAY_LEVEL value asks for: "scalar", "sse2" or "avx2"
-// (case as written), or, for a null pointer, any other text or a level the
-// processor lacks, the best level it has (for "avx2" without AVX2: the
-// two-lane form).
+// in any case of the ASCII letters, with any white space before and after,
+// or, for a null pointer, any other text or a level the processor lacks, the
+// best level it has (for "avx2" without AVX2: the two-lane form).
 const Level& level_for(const char* request);
 
 // The level of this process: level_for(getenv("VESK_ARRAY_LEVEL")), found at

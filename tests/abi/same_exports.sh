@@ -28,7 +28,7 @@ map_names() { awk '/global:/ {on = 1; next} /local:/ {on = 0} on {gsub(/[ \t;]/,
 read_exports VESK_SCALAR_EXPORTS 13
 same "$scalar_map" "$(map_names "$scalar_map")" "${exports[@]}"
 same "$symbols" "$(awk '/^ [A-Za-z_]/ {sub(/@.*/, ""); gsub(/ /, ""); print}' "$symbols")" "${exports[@]}"
-read_exports VESK_ARRAY_EXPORTS 11
+read_exports VESK_ARRAY_EXPORTS 12
 same "$array_map" "$(map_names "$array_map")" "${exports[@]}"
 if ((failures)); then echo "export lists: $failures differ"; exit 1; fi
 echo "export lists: all the same"

@@ -5,7 +5,7 @@
 #   LIBRARY  the built libvesk-array.so
 #   OBJECT   the library's own object files (a ;-separated list is split)
 #
-# Checks: the defined dynamic symbols are the eleven vesk_array_* functions
+# Checks: the defined dynamic symbols are the twelve vesk_array_* functions
 # of verify/exports/export_list.h, every one and nothing else; the undefined ones are libc's and libm's few
 # (sqrt, getenv, strcmp, memcpy) and the toolchain's own, so in particular no
 # scalar export of libvesk.so is called; neither libvesk.so nor a C++ runtime
@@ -22,9 +22,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/../abi/guard_checks.sh"
 
 guard_start abi_guard_array.sh "$@"
 allowed_undefined+=(sqrt getenv strcmp memcpy)
-read_exports VESK_ARRAY_EXPORTS 11
+read_exports VESK_ARRAY_EXPORTS 12
 
-check_exports eleven "${exports[@]}"
+check_exports twelve "${exports[@]}"
 check_undefined
 check_needed 'libstdc\+\+|libgcc_s|libvesk\.so' "a C++ runtime or libvesk"
 check_hardening

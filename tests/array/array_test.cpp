@@ -99,7 +99,14 @@ TEST(ArrayFrame, LevelRequests) {
   EXPECT_EQ(&vesk::array::kScalarLoop, &vesk::array::level_for("scalar"));
   EXPECT_EQ(&vesk::array::kLanes2, &vesk::array::level_for("sse2"));
   EXPECT_EQ(&best, &vesk::array::level_for("avx2"));
-  for (const char* other : {"", "AVX2", "avx512", "scalar "}) EXPECT_EQ(&best, &vesk::array::level_for(other)) << other;
+  // Any case, white space around the word ignored.
+  for (const char* scalar : {"SCALAR", "Scalar", " scalar", "scalar ", "\tScAlAr\r\n", "\v\fscalar"})
+    EXPECT_EQ(&vesk::array::kScalarLoop, &vesk::array::level_for(scalar)) << scalar;
+  for (const char* sse2 : {"SSE2", " sse2\n", "Sse2\t"}) EXPECT_EQ(&vesk::array::kLanes2, &vesk::array::level_for(sse2)) << sse2;
+  EXPECT_EQ(&best, &vesk::array::level_for(" AVX2 "));
+  // Anything else: the best level.
+  for (const char* other : {"", "   ", "avx512", "scalars", "scala", "s calar", "sse", "sse2x", "scalar\x01", "\xc5scalar"})
+    EXPECT_EQ(&best, &vesk::array::level_for(other)) << other;
 #if defined(__x86_64__)
   // The best is four lanes exactly where the processor has AVX2.
   EXPECT_EQ(vesk::array::level_supported(vesk::array::kLanes4), &best == &vesk::array::kLanes4);

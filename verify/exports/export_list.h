@@ -25,7 +25,7 @@
   X(vesk_scalar_Mod, Mod, double, (double, double))             \
   X(vokTalvoErrMsg, ErrMsg, int32_t, (const char*, int32_t))
 
-// libvesk-array.so: the eleven.
+// libvesk-array.so: the eleven functions and the level query.
 #define VESK_ARRAY_EXPORTS(X)                                                        \
   X(vesk_array_Exp, Exp, void, (const double*, double*, size_t))                     \
   X(vesk_array_Log, Log, void, (const double*, double*, size_t))                     \
@@ -37,4 +37,5 @@
   X(vesk_array_Floor, Floor, void, (const double*, double*, size_t))                 \
   X(vesk_array_Power, Power, void, (const double*, const double*, double*, size_t)) \
   X(vesk_array_Mod, Mod, void, (const double*, const double*, double*, size_t))     \
-  X(vesk_array_SinCos, SinCos, void, (const double*, double*, double*, size_t))
+  X(vesk_array_SinCos, SinCos, void, (const double*, double*, double*, size_t))     \
+  X(vesk_array_Level, Level, const char*, (void))

@@ -1,5 +1,5 @@
 // A shared library that breaks every rule the array ABI guard checks, for the
-// guard's own test: ten of the eleven exports missing, an extra export, a
+// guard's own test: eleven of the twelve exports missing, an extra export, a
 // call into libvesk.so's scalar exports, a C++ runtime dependency, writable
 // data, a fused multiply-add, and a weak symbol that the other object defines
 // too (and, from its CMake target, no RELRO or BIND_NOW and an executable

@@ -1,0 +1,44 @@
+"""The extension vesk._vesk, linked against libvesk-array.so.1.
+
+The library's header and directory come from VESK_ARRAY_INCLUDE_DIR and
+VESK_ARRAY_LIBRARY_DIR when both are set (a build tree: the source tree's
+include/ and the build's src/array/), else from pkg-config vesk-array (an
+installation; PKG_CONFIG_PATH=PREFIX/lib/pkgconfig for another prefix).  The
+extension's RUNPATH is that library directory, so the module loads the
+library it was built against.
+"""
+
+import os
+import subprocess
+
+import numpy
+from setuptools import Extension, setup
+
+
+def library_dirs():
+    include, lib = os.environ.get("VESK_ARRAY_INCLUDE_DIR"), os.environ.get("VESK_ARRAY_LIBRARY_DIR")
+    if include and lib:
+        return os.path.abspath(include), os.path.abspath(lib)
+    try:
+        found = [subprocess.run(["pkg-config", "--variable=" + v, "vesk-array"], check=True, capture_output=True,
+                                text=True).stdout.strip() for v in ("includedir", "libdir")]
+    except (OSError, subprocess.CalledProcessError) as e:
+        raise SystemExit("vesk: libvesk-array not found: install it (pkg-config vesk-array) or set "
+                         "VESK_ARRAY_INCLUDE_DIR and VESK_ARRAY_LIBRARY_DIR") from e
+    return found[0], found[1]
+
+
+# Last on the compiler's and the linker's command lines, after CFLAGS and
+# LDFLAGS: a link with -Ofast, -ffast-math or -funsafe-math-optimizations
+# would add the start-up code that turns on flush-to-zero and
+# denormals-are-zero for the whole process (the driver takes the last of
+# each; -Ofast yields to a later -O level).
+EXACT = ["-fno-fast-math", "-fno-unsafe-math-optimizations", "-O2"]
+
+include_dir, library_dir = library_dirs()
+setup(ext_modules=[Extension(
+    "vesk._vesk", ["vesk/_vesk.c"],
+    include_dirs=[include_dir, numpy.get_include()],
+    library_dirs=[library_dir], libraries=["vesk-array"], runtime_library_dirs=[library_dir],
+    extra_compile_args=["-ffp-contract=off", "-Wall", "-Wextra"] + EXACT,
+    extra_link_args=["-Wl,--enable-new-dtags"] + EXACT)])

@@ -1,0 +1,244 @@
+/*
+ * vesk._vesk: the functions of libvesk-array.so.1 as numpy ufuncs.
+ *
+ * Each ufunc has one loop, on binary64 (d->d, dd->d, d->dd); numpy's type
+ * resolution casts every other real and integer dtype to float64 (safe
+ * casting) and refuses the rest (complex, object, strings, datetimes) with a
+ * TypeError.  The ufunc machinery hands the loop runs of elements with a byte
+ * step per operand: runs whose operands are all contiguous go to the array
+ * function directly, others through buffers of BLOCK elements on the stack,
+ * and an operand of step 0 (a broadcast scalar) fills its buffer once.
+ *
+ * The loops need no Python API, so numpy runs them without the GIL.  The
+ * floating-point status flags are not part of the results (the lanes and the
+ * scalar code raise different ones for the same bits): each loop leaves the
+ * four numpy reads (divide-by-zero, overflow, underflow, invalid) as it found
+ * them, and numpy's error handling (np.errstate) sees nothing.
+ */
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+#include <numpy/arrayobject.h>
+#include <numpy/ufuncobject.h>
+
+#include <fenv.h>
+#include <string.h>
+
+#include "vesk_array.h"
+
+enum { BLOCK = 256 };
+
+/* The status flags numpy's error handling reads. */
+#define NUMPY_FLAGS (FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID)
+
+typedef void (*unary_fn)(const double *x, double *r, size_t n);
+typedef void (*binary_fn)(const double *x, const double *y, double *r, size_t n);
+typedef void (*pair_fn)(const double *x, double *s, double *c, size_t n);
+
+/* An operand of one run: its first byte, its step, and a buffer for the
+ * steps that are not one double. */
+typedef struct {
+  char *data;
+  npy_intp step;
+  double buffer[BLOCK];
+} operand;
+
+/* The buffer is left unset: every element is written before it is read. */
+static void start(operand *op, char *data, npy_intp step) {
+  op->data = data;
+  op->step = step;
+}
+
+/* The doubles [i, i + m) of an input: in place when contiguous, else copied
+ * into the buffer (for step 0 at the first block only: the same value). */
+static const double *input_block(operand *op, npy_intp i, npy_intp m) {
+  if (op->step == (npy_intp)sizeof(double)) return (const double *)(op->data + i * op->step);
+  if (op->step == 0) {
+    if (i == 0) {
+      double v;
+      memcpy(&v, op->data, sizeof v);
+      for (npy_intp k = 0; k < BLOCK; ++k) op->buffer[k] = v;
+    }
+    return op->buffer;
+  }
+  for (npy_intp k = 0; k < m; ++k) memcpy(&op->buffer[k], op->data + (i + k) * op->step, sizeof(double));
+  return op->buffer;
+}
+
+/* Where the doubles [i, i + m) of a result go first: in place when
+ * contiguous, else the buffer, which output_block then copies out. */
+static double *output_place(operand *op, npy_intp i) {
+  return op->step == (npy_intp)sizeof(double) ? (double *)(op->data + i * op->step) : op->buffer;
+}
+
+static void output_block(const operand *op, npy_intp i, npy_intp m) {
+  if (op->step == (npy_intp)sizeof(double)) return;
+  for (npy_intp k = 0; k < m; ++k) memcpy(op->data + (i + k) * op->step, &op->buffer[k], sizeof(double));
+}
+
+static int contiguous(npy_intp step) { return step == (npy_intp)sizeof(double); }
+
+/* Whether an input and a result share bytes other than element for element
+ * (the same first element and step, not 0).  numpy hands such operands to
+ * the loop for its reductions and accumulations (result[i] = f(result[i-1],
+ * y[i]), with the result's step 0 or a shifted view), which need the
+ * elements one after another. */
+static int chained(const char *a, npy_intp a_step, const char *b, npy_intp b_step, npy_intp n) {
+  if (a == b && a_step == b_step && a_step != 0) return 0;
+  const char *a_lo = a + (a_step < 0 ? (n - 1) * a_step : 0), *a_hi = a + (a_step > 0 ? (n - 1) * a_step : 0);
+  const char *b_lo = b + (b_step < 0 ? (n - 1) * b_step : 0), *b_hi = b + (b_step > 0 ? (n - 1) * b_step : 0);
+  return a_lo < b_hi + sizeof(double) && b_lo < a_hi + sizeof(double);
+}
+
+static npy_intp block_size(npy_intp n, npy_intp i) { return n - i < BLOCK ? n - i : BLOCK; }
+
+/* One kind of array function, called on n doubles of its inputs and results. */
+typedef struct {
+  int nin, nout;
+  void (*call)(const void *fn, const double *const *in, double *const *out, size_t n);
+} kind;
+
+static void call_unary(const void *fn, const double *const *in, double *const *out, size_t n) {
+  (*(const unary_fn *)fn)(in[0], out[0], n);
+}
+static void call_binary(const void *fn, const double *const *in, double *const *out, size_t n) {
+  (*(const binary_fn *)fn)(in[0], in[1], out[0], n);
+}
+static void call_pair(const void *fn, const double *const *in, double *const *out, size_t n) {
+  (*(const pair_fn *)fn)(in[0], out[0], out[1], n);
+}
+static const kind unary = {1, 1, call_unary}, binary = {2, 1, call_binary}, pair = {1, 2, call_pair};
+
+/* The inner loop of every ufunc: operands 0 .. nin-1 are the inputs, the
+ * others the results, each with its byte step. */
+static void run(const kind *k, const void *fn, char **args, npy_intp n, npy_intp const *steps) {
+  const int nops = k->nin + k->nout;
+  int chain = 0, all_contiguous = 1;
+  for (int i = 0; i < nops; ++i) {
+    all_contiguous &= contiguous(steps[i]);
+    for (int j = i + 1; j < nops; ++j)
+      if (j >= k->nin) chain |= chained(args[i], steps[i], args[j], steps[j], n);
+  }
+  const int before = fetestexcept(NUMPY_FLAGS);
+  if (chain) {
+    /* Element after element, each result stored (in order) before the next
+     * element is read. */
+    double x[2], r[2];
+    const double *in[2] = {&x[0], &x[1]};
+    double *out[2] = {&r[0], &r[1]};
+    for (npy_intp e = 0; e < n; ++e) {
+      for (int i = 0; i < k->nin; ++i) memcpy(&x[i], args[i] + e * steps[i], sizeof(double));
+      k->call(fn, in, out, 1);
+      for (int i = 0; i < k->nout; ++i) memcpy(args[k->nin + i] + e * steps[k->nin + i], &r[i], sizeof(double));
+    }
+  } else if (all_contiguous) {
+    const double *in[2] = {(const double *)args[0], (const double *)args[1]};
+    double *out[2] = {(double *)args[k->nin], (double *)args[nops - 1]};
+    k->call(fn, in, out, (size_t)n);
+  } else {
+    operand ops[3];
+    for (int i = 0; i < nops; ++i) start(&ops[i], args[i], steps[i]);
+    for (npy_intp e = 0; e < n; e += BLOCK) {
+      const npy_intp m = block_size(n, e);
+      const double *in[2] = {NULL, NULL};
+      double *out[2] = {NULL, NULL};
+      for (int i = 0; i < k->nin; ++i) in[i] = input_block(&ops[i], e, m);
+      for (int i = 0; i < k->nout; ++i) out[i] = output_place(&ops[k->nin + i], e);
+      k->call(fn, in, out, (size_t)m);
+      for (int i = 0; i < k->nout; ++i) output_block(&ops[k->nin + i], e, m);
+    }
+  }
+  const int raised = fetestexcept(NUMPY_FLAGS) & ~before;
+  if (raised) feclearexcept(raised);
+}
+
+static void unary_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data) {
+  run(&unary, data, args, dimensions[0], steps);
+}
+static void binary_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data) {
+  run(&binary, data, args, dimensions[0], steps);
+}
+static void pair_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data) {
+  run(&pair, data, args, dimensions[0], steps);
+}
+
+static char unary_types[] = {NPY_DOUBLE, NPY_DOUBLE};
+static char binary_types[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
+static char pair_types[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
+
+static PyUFuncGenericFunction unary_loops[] = {unary_loop};
+static PyUFuncGenericFunction binary_loops[] = {binary_loop};
+static PyUFuncGenericFunction pair_loops[] = {pair_loop};
+
+/* Each ufunc's loop data: a pointer to its array function (numpy keeps the
+ * data array, so these are static). */
+static unary_fn exp_fn = vesk_array_Exp, log_fn = vesk_array_Log, sqrt_fn = vesk_array_Sqrt,
+                sin_fn = vesk_array_Sin, cos_fn = vesk_array_Cos, atan_fn = vesk_array_Atan,
+                abs_fn = vesk_array_Abs, floor_fn = vesk_array_Floor;
+static binary_fn power_fn = vesk_array_Power, mod_fn = vesk_array_Mod;
+static pair_fn sincos_fn = vesk_array_SinCos;
+
+#define DATA(fn) static void *fn##_data[] = {&fn##_fn};
+DATA(exp) DATA(log) DATA(sqrt) DATA(sin) DATA(cos) DATA(atan) DATA(abs) DATA(floor)
+DATA(power) DATA(mod) DATA(sincos)
+#undef DATA
+
+#define RESULTS "  Every result is a float64, bit for bit what the scalar function gives for the\n" \
+                "  element cast to float64 (integers, bool, float16 and float32 are cast)."
+
+static const struct {
+  const char *name;
+  PyUFuncGenericFunction *loops;
+  void **data;
+  char *types;
+  int nin, nout;
+  const char *doc;
+} ufuncs[] = {
+    {"exp", unary_loops, exp_data, unary_types, 1, 1, "exp(x, /, out=None, *, where=True, ...)\n\nvesk_scalar_Exp of every element.\n" RESULTS},
+    {"log", unary_loops, log_data, unary_types, 1, 1, "log(x, /, out=None, *, where=True, ...)\n\nvesk_scalar_Log of every element.\n" RESULTS},
+    {"sqrt", unary_loops, sqrt_data, unary_types, 1, 1, "sqrt(x, /, out=None, *, where=True, ...)\n\nvesk_scalar_Sqrt of every element.\n" RESULTS},
+    {"sin", unary_loops, sin_data, unary_types, 1, 1, "sin(x, /, out=None, *, where=True, ...)\n\nvesk_scalar_Sin of every element.\n" RESULTS},
+    {"cos", unary_loops, cos_data, unary_types, 1, 1, "cos(x, /, out=None, *, where=True, ...)\n\nvesk_scalar_Cos of every element.\n" RESULTS},
+    {"atan", unary_loops, atan_data, unary_types, 1, 1, "atan(x, /, out=None, *, where=True, ...)\n\nvesk_scalar_Atan of every element.\n" RESULTS},
+    {"abs", unary_loops, abs_data, unary_types, 1, 1, "abs(x, /, out=None, *, where=True, ...)\n\nvesk_scalar_Abs of every element.\n" RESULTS},
+    {"floor", unary_loops, floor_data, unary_types, 1, 1, "floor(x, /, out=None, *, where=True, ...)\n\nvesk_scalar_Floor of every element.\n" RESULTS},
+    {"power", binary_loops, power_data, binary_types, 2, 1, "power(x, y, /, out=None, *, where=True, ...)\n\nvesk_scalar_Power(x, y) of every pair of elements, x and y broadcast.\n" RESULTS},
+    {"mod", binary_loops, mod_data, binary_types, 2, 1, "mod(x, y, /, out=None, *, where=True, ...)\n\nvesk_scalar_Mod(x, y) of every pair of elements, x and y broadcast.\n" RESULTS},
+    {"sincos", pair_loops, sincos_data, pair_types, 1, 2, "sincos(x, /, out=(None, None), *, where=True, ...)\n\n(sine, cosine) of every element, vesk_scalar_SinCos.\n" RESULTS},
+};
+
+static PyObject *level(PyObject *self, PyObject *unused) {
+  (void)self;
+  (void)unused;
+  return PyUnicode_FromString(vesk_array_Level());
+}
+
+static PyMethodDef methods[] = {
+    {"level", level, METH_NOARGS,
+     "level()\n\nThe form libvesk-array runs: 'scalar', 'sse2' or 'avx2' (VESK_ARRAY_LEVEL, else the best the\n"
+     "processor has)."},
+    {NULL, NULL, 0, NULL},
+};
+
+static struct PyModuleDef module = {
+    PyModuleDef_HEAD_INIT, "_vesk", "The functions of libvesk-array.so.1 as numpy ufuncs.", -1, methods,
+    NULL, NULL, NULL, NULL,
+};
+
+PyMODINIT_FUNC PyInit__vesk(void) {
+  import_array();
+  import_umath();
+  PyObject *m = PyModule_Create(&module);
+  if (m == NULL) return NULL;
+  for (size_t i = 0; i < sizeof ufuncs / sizeof ufuncs[0]; ++i) {
+    PyObject *f = PyUFunc_FromFuncAndData(ufuncs[i].loops, ufuncs[i].data, ufuncs[i].types, 1, ufuncs[i].nin,
+                                          ufuncs[i].nout, PyUFunc_None, ufuncs[i].name, ufuncs[i].doc, 0);
+    if (f == NULL || PyModule_AddObject(m, ufuncs[i].name, f) < 0) {
+      Py_XDECREF(f);
+      Py_DECREF(m);
+      return NULL;
+    }
+  }
+  return m;
+}
