@@ -882,4 +882,58 @@ TEST(Accuracy, UsageErrorsGiveStatusTwo) {
 }
 #endif
 
+#if defined(VESK_SELFTEST_FLIP_EXP)
+// The rows of vesk selftest's table that are not "ok", as "FUNCTION LEVEL
+// RESULT"; a DIFFERS row must show two different digests.
+std::vector<std::string> selftest_faults(const std::string& out) {
+  std::vector<std::string> faults;
+  for (const std::string& l : lines(out)) {
+    std::istringstream in(l);
+    std::vector<std::string> w;
+    for (std::string word; in >> word;) w.push_back(word);
+    const bool row = w.size() >= 5 && w[1].find_first_not_of("0123456789") == std::string::npos &&
+                     (w[2] == "export" || w[2] == "scalar" || w[2] == "sse2" || w[2] == "avx2");
+    if (!row || w[3] == "ok") continue;
+    faults.push_back(w[0] + " " + w[2] + " " + w[3]);
+    if (w[3] == "DIFFERS") EXPECT_NE(w[4], w[5]) << l;
+  }
+  return faults;
+}
+
+std::string real_path(const char* path) {
+  char* p = realpath(path, nullptr);
+  const std::string r = p != nullptr ? p : path;
+  std::free(p);
+  return r;
+}
+
+// libvesk.so.1's vesk_scalar_Exp with one result's last bit flipped, put
+// before it: only exp's export differs (the array library has its own code).
+TEST(Selftest, OneFlippedBitOfAScalarExportDiffers) {
+  const Outcome r = run_program("env", std::string("LD_PRELOAD='") + VESK_SELFTEST_FLIP_EXP +
+                                           "' ASAN_OPTIONS=verify_asan_link_order=0 '" + VESK_TOOL + "' selftest", "");
+  EXPECT_EQ(1, r.status) << r.out << r.err;
+  EXPECT_EQ(std::vector<std::string>{"exp export DIFFERS"}, selftest_faults(r.out)) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("libvesk.so.1: " + real_path(VESK_SELFTEST_FLIP_EXP) + "\n")) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("digests NOT as recorded")) << r.out;
+}
+
+// A stand-in array library found first by the loader, with one flipped bit
+// of sin at the level sse2 only: that one level of that one function differs,
+// and --print-digests refuses to vouch for the scalar exports' digests.
+TEST(Selftest, OneFlippedBitAtOneArrayLevelDiffers) {
+  const std::string env = std::string("LD_LIBRARY_PATH='") + VESK_SELFTEST_FAULTY_ARRAY_DIR + "' '" + VESK_TOOL + "'";
+  const Outcome r = run_program("env", env + " selftest", "");
+  EXPECT_EQ(1, r.status) << r.out << r.err;
+  EXPECT_EQ(std::vector<std::string>{"sin sse2 DIFFERS"}, selftest_faults(r.out)) << r.out;
+  EXPECT_NE(std::string::npos,
+            r.out.find("libvesk-array.so.1: " + real_path(VESK_SELFTEST_FAULTY_ARRAY_DIR) + "/libvesk-array.so.1,"))
+      << r.out;
+  const Outcome p = run_program("env", env + " selftest --print-digests", "");
+  EXPECT_EQ(1, p.status) << p.out << p.err;
+  EXPECT_EQ(std::vector<std::string>{"vesk selftest: sin at array level sse2 does not give the scalar export's digest"},
+            lines(p.err));
+}
+#endif
+
 }  // namespace
