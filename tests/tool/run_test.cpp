@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalogue.h"
+#include "digest.h"
 #include "expect_bits.h"
 #include "vesk.h"
 #include "vesk_exports.h"
@@ -881,6 +882,37 @@ TEST(Accuracy, UsageErrorsGiveStatusTwo) {
   EXPECT_EQ(0u, help.out.find("usage: vesk_accuracy")) << help.out;
 }
 #endif
+
+// The digest as vesk(1) defines it, over --print-inputs and the results of
+// those inputs through --batch, is the recorded one: the definition another
+// implementation follows is the one the tool computes.
+TEST(Selftest, TheDefinedDigestOfTheInputsAndResultsIsTheRecordedOne) {
+  const std::string recorded = slurp(VESK_DIGESTS_FILE);
+  for (const char* name : {"pi", "exp", "pow", "sincos"}) {
+    const Outcome in = run(std::string("selftest --print-inputs ") + name);
+    ASSERT_EQ(0, in.status) << in.err;
+    std::string batch;
+    for (const std::string& l : lines(in.out)) batch += std::string(name) + " " + l + "\n";
+    if (in.out.empty()) batch = std::string(name) + "\n";
+    const Outcome out = run("--batch", batch);
+    ASSERT_EQ(0, out.status) << out.err;
+    const std::vector<std::string> input_lines = lines(in.out), result_lines = lines(out.out);
+    ASSERT_EQ(std::max<size_t>(input_lines.size(), 1), result_lines.size()) << name;
+    uint64_t h = vesk_verify::kDigestStart;
+    const auto words = [&](const std::string& l) {
+      std::istringstream w(l);
+      for (std::string t; w >> t;)
+        if (t.size() == 18 && t.rfind("0x", 0) == 0) h = vesk_verify::digest_word(h, std::stoull(t, nullptr, 16));
+    };
+    for (size_t i = 0; i < result_lines.size(); ++i) {
+      if (!input_lines.empty()) words(input_lines[i]);
+      words(result_lines[i]);
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "\n%s %016llx\n", name, static_cast<unsigned long long>(h));
+    EXPECT_NE(std::string::npos, recorded.find(line)) << "computed" << line << "recorded:\n" << recorded;
+  }
+}
 
 #if defined(VESK_SELFTEST_FLIP_EXP)
 // The rows of vesk selftest's table that are not "ok", as "FUNCTION LEVEL

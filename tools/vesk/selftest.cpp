@@ -389,25 +389,44 @@ bool parse_recorded(const EmbeddedFile& file, Recorded* r, std::string* error) {
 }
 
 constexpr const char kUsage[] =
-    "usage: vesk selftest [--print-digests]\n"
+    "usage: vesk selftest [--print-digests | --print-inputs FUNCTION]\n"
     "\n"
     "Runs the installed libvesk.so.1 and, where the dynamic loader finds it,\n"
     "libvesk-array.so.1 at every array level this machine has, over a fixed\n"
     "input set (the catalogue of hard inputs and seeded draws), and compares\n"
     "one digest per function and level with the digests recorded for this\n"
     "major version.  --print-digests writes the scalar exports' digests in the\n"
-    "recorded file's form (and fails if an array level disagrees with them).\n"
+    "recorded file's form (and fails if an array level disagrees with them);\n"
+    "--print-inputs writes a function's inputs in order, one line each: x, or\n"
+    "x and y, as bit patterns (0x and 16 hex digits).\n"
     "\n"
     "Exit status: 0 every digest as recorded, 1 some digest differs or a level\n"
     "could not be run, 2 usage error or no recorded digests.  See vesk(1).\n";
 
 }  // namespace
 
+// Writes one function's input set, one input a line.
+int print_inputs(const char* name) {
+  for (const Case& c : kCases) {
+    if (std::strcmp(c.name, name) != 0) continue;
+    const Inputs in = make_inputs(c);
+    for (size_t i = 0; i < in.x.size(); ++i) {
+      if (c.kind == Kind::kTwo) std::printf("0x%016" PRIX64 " 0x%016" PRIX64 "\n", in.x[i], in.y[i]);
+      else std::printf("0x%016" PRIX64 "\n", in.x[i]);
+    }
+    return std::fflush(stdout) == 0 ? 0 : 2;
+  }
+  std::fprintf(stderr, "vesk selftest: --print-inputs: unknown function %s (vesk --list shows them)\n", name);
+  return 2;
+}
+
 int run_selftest(int argc, char** argv) {
   bool print = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--print-digests") == 0) {
       print = true;
+    } else if (std::strcmp(argv[i], "--print-inputs") == 0 && i + 1 < argc && argc == 3) {
+      return print_inputs(argv[i + 1]);
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(kUsage, stdout);
       return 0;
