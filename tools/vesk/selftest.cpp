@@ -6,9 +6,10 @@
 // result, cosine (sincos).  pi has no input and one result.
 //
 // The scalar exports are called through the tool's own linkage to
-// libvesk.so.1.  libvesk-array.so.1 is loaded by its soname, as the dynamic
-// loader finds it for the tool (LD_LIBRARY_PATH, the tool's RUNPATH, the
-// system's directories); without it only the scalar exports are checked.
+// libvesk.so.1.  libvesk-array.so.1 (a package of its own) is loaded at run
+// time as the dynamic loader finds it for the tool (LD_LIBRARY_PATH, the
+// tool's RUNPATH, the system's directories); without it only the scalar
+// exports are checked.
 // Each array level runs in a child process of its own (fork, then
 // VESK_ARRAY_LEVEL set before the child's first array call), and must give
 // the scalar exports' recorded digests.
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -349,6 +351,37 @@ std::string library_of(void* address) {
   return r;
 }
 
+// libvesk-array.so.1 as the dynamic loader would find it for the tool: the
+// directories of LD_LIBRARY_PATH and of the tool's RUNPATH in the loader's
+// order (dlinfo), then the loader's cache and system directories.  (A plain
+// dlopen by soname would search the RUNPATH of its caller, which is not the
+// tool when a sanitizer's runtime intercepts dlopen.)  Null with *error on
+// failure, and *absent when there is no such library anywhere.
+void* open_array_library(std::string* error, bool* absent) {
+  constexpr const char* kSoname = "libvesk-array.so.1";
+  *absent = false;
+  if (void* self = dlopen(nullptr, RTLD_LAZY)) {
+    Dl_serinfo size;
+    if (dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0) {
+      std::vector<max_align_t> storage(size.dls_size / sizeof(max_align_t) + 1);
+      Dl_serinfo* info = reinterpret_cast<Dl_serinfo*>(storage.data());
+      *info = size;
+      if (dlinfo(self, RTLD_DI_SERINFO, info) == 0)
+        for (unsigned i = 0; i < info->dls_cnt && (info->dls_serpath[i].dls_flags & LA_SER_DEFAULT) == 0; ++i) {
+          const std::string path = std::string(info->dls_serpath[i].dls_name) + "/" + kSoname;
+          if (access(path.c_str(), F_OK) != 0) continue;
+          if (void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
+          *error = dlerror();
+          return nullptr;
+        }
+    }
+  }
+  if (void* library = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL)) return library;
+  *error = dlerror();
+  *absent = error->find("No such file") != std::string::npos;
+  return nullptr;
+}
+
 struct Recorded {
   bool known[kCaseCount] = {};
   uint64_t digest[kCaseCount] = {};
@@ -449,9 +482,9 @@ int run_selftest(int argc, char** argv) {
     scalar[k] = scalar_digest(kCases[k], inputs[k]);
   }
 
-  void* array = dlopen("libvesk-array.so.1", RTLD_NOW | RTLD_LOCAL);
-  const std::string array_error = array == nullptr ? dlerror() : "";
-  const bool array_absent = array == nullptr && array_error.find("No such file") != std::string::npos;
+  std::string array_error;
+  bool array_absent = false;
+  void* array = open_array_library(&array_error, &array_absent);
   const std::vector<const char*> levels = machine_levels();
 
   // Each level's digests; a level that could not be run has a reason.
