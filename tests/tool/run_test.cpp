@@ -914,6 +914,15 @@ TEST(Selftest, TheDefinedDigestOfTheInputsAndResultsIsTheRecordedOne) {
   }
 }
 
+TEST(Selftest, UsageErrorsGiveStatusTwo) {
+  for (const char* args : {"--frob", "--print-inputs", "--print-inputs frob", "--print-inputs exp extra"}) {
+    const Outcome r = run(std::string("selftest ") + args);
+    EXPECT_EQ(2, r.status) << args;
+    EXPECT_EQ(1u, lines(r.err).size()) << args << ": " << r.err;
+    EXPECT_EQ("", r.out) << args;
+  }
+}
+
 #if defined(VESK_SELFTEST_FLIP_EXP)
 // The rows of vesk selftest's table that are not "ok", as "FUNCTION LEVEL
 // RESULT"; a DIFFERS row must show two different digests.

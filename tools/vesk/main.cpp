@@ -37,7 +37,7 @@ constexpr const char kUsage[] =
     "usage: vesk [OPTIONS] FUNCTION [ARGUMENT...]\n"
     "       vesk [OPTIONS] --batch [FILE]\n"
     "       vesk ulp FUNCTION LO HI [N] [--seed S] [--max-ulp E] ...   (vesk ulp --help)\n"
-    "       vesk selftest [--print-digests]   (vesk selftest --help)\n"
+    "       vesk selftest [--print-digests | --print-inputs FUNCTION]   (vesk selftest --help)\n"
     "\n"
     "Evaluates vesk's bit-exact functions and prints each result as the shortest\n"
     "decimal that reads back to it and as its 64-bit pattern.  vesk --list shows\n"

@@ -408,15 +408,14 @@ bool parse_recorded(const EmbeddedFile& file, Recorded* r, std::string* error) {
     if (words <= 0) continue;
     size_t k = 0;
     while (k < kCaseCount && std::strcmp(kCases[k].name, name) != 0) ++k;
-    char* stop = nullptr;
-    const uint64_t d = words == 2 ? std::strtoull(hex, &stop, 16) : 0;
-    if (words != 2 || k == kCaseCount || std::strlen(hex) != 16 || *stop != '\0' || r->known[k]) {
+    const bool digits = words == 2 && std::strlen(hex) == 16 && std::strspn(hex, "0123456789abcdefABCDEF") == 16;
+    if (!digits || k == kCaseCount || r->known[k]) {
       *error = std::string(file.name) + ":" + std::to_string(number) +
                ": expected \"FUNCTION DIGEST\", a function of vesk selftest once, 16 hex digits";
       return false;
     }
     r->known[k] = true;
-    r->digest[k] = d;
+    r->digest[k] = std::strtoull(hex, nullptr, 16);
   }
   return true;
 }
@@ -436,8 +435,6 @@ constexpr const char kUsage[] =
     "Exit status: 0 every digest as recorded, 1 some digest differs or a level\n"
     "could not be run, 2 usage error or no recorded digests.  See vesk(1).\n";
 
-}  // namespace
-
 // Writes one function's input set, one input a line.
 int print_inputs(const char* name) {
   for (const Case& c : kCases) {
@@ -453,12 +450,18 @@ int print_inputs(const char* name) {
   return 2;
 }
 
+}  // namespace
+
 int run_selftest(int argc, char** argv) {
   bool print = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--print-digests") == 0) {
       print = true;
-    } else if (std::strcmp(argv[i], "--print-inputs") == 0 && i + 1 < argc && argc == 3) {
+    } else if (std::strcmp(argv[i], "--print-inputs") == 0) {
+      if (argc != 3) {
+        std::fprintf(stderr, "vesk selftest: --print-inputs takes one FUNCTION, and no other argument\n");
+        return 2;
+      }
       return print_inputs(argv[i + 1]);
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(kUsage, stdout);
