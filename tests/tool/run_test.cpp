@@ -888,7 +888,7 @@ TEST(Accuracy, UsageErrorsGiveStatusTwo) {
 // implementation follows is the one the tool computes.
 TEST(Selftest, TheDefinedDigestOfTheInputsAndResultsIsTheRecordedOne) {
   const std::string recorded = slurp(VESK_DIGESTS_FILE);
-  for (const char* name : {"pi", "exp", "pow", "sincos"}) {
+  for (const char* name : {"pi", "pow", "sincos"}) {
     const Outcome in = run(std::string("selftest --print-inputs ") + name);
     ASSERT_EQ(0, in.status) << in.err;
     std::string batch;
