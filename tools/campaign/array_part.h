@@ -1,0 +1,41 @@
+// The campaign's array part: every export of a built libvesk-array.so at every
+// level this processor has, element by element against the scalar exports of
+// the libvesk.so under test, bit for bit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vesk_exports.h"
+
+namespace vesk_campaign {
+
+struct ArrayOptions {
+  std::string lib;                     // the libvesk-array.so
+  std::vector<std::string> functions;  // campaign names ("exp", ..., "sincos"); empty: all
+  std::vector<std::string> levels;     // VESK_ARRAY_LEVEL values; empty: every level this processor has
+  bool long_mode = false;
+  double scale = 1.0;
+  uint64_t seed = 0;
+  unsigned threads = 2;
+  int show = 5;
+  // Offsets of whole elements only (no byte offsets 1..7): for builds whose
+  // alignment sanitizer rejects the library's element accesses at such
+  // addresses.
+  bool whole_elements = false;
+};
+
+// The default libvesk-array.so: this build's.
+const char* default_array_library_path();
+
+struct ArrayTotals {
+  uint64_t compared = 0, differ = 0;
+};
+
+// Runs the array part and prints its rows (in the campaign's table format)
+// and its differences.  Returns false when the run could not be made (the
+// library does not load, a level is unknown), with the reason on stderr.
+bool run_array_part(const ArrayOptions& o, const vesk_verify::Exports& scalar, ArrayTotals* totals);
+
+}  // namespace vesk_campaign
