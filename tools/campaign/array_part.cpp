@@ -74,6 +74,12 @@ std::vector<std::string> machine_levels() {
   return v;
 }
 
+// The handles of the copies loaded so far.
+std::vector<void*>& loaded_handles() {
+  static std::vector<void*> v;
+  return v;
+}
+
 // A private copy of the library at path, loaded with VESK_ARRAY_LEVEL=level
 // for its first call.  The copy is an anonymous file: the loader keys shared
 // objects on their file, so each level's copy has its own state.
@@ -98,8 +104,9 @@ bool load_level(const std::string& path, const std::string& level, ArrayExports*
   const std::string saved = before != nullptr ? before : "";
   setenv("VESK_ARRAY_LEVEL", level.c_str(), 1);
   const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  // The descriptor stays open: the loader knows a loaded object by its path
+  // too, and a later copy must not get this one's name.
   void* h = dlopen(proc.c_str(), RTLD_NOW | RTLD_LOCAL);
-  close(fd);
   bool ok = h != nullptr;
   if (!ok) {
     const char* why = dlerror();
@@ -116,7 +123,12 @@ bool load_level(const std::string& path, const std::string& level, ArrayExports*
     *error = path + ": exports missing: " + missing;
     ok = false;
   }
+  if (ok && std::find(loaded_handles().begin(), loaded_handles().end(), h) != loaded_handles().end()) {
+    *error = "the copy of " + path + " for level " + level + " is an object loaded before";
+    ok = false;
+  }
   if (ok) {
+    loaded_handles().push_back(h);
     // The first call, which fixes the level.
     double x = 1.0, r = 0.0;
     e.Abs(&x, &r, 1);
@@ -532,10 +544,11 @@ bool ArrayRun::run(ArrayTotals* totals) {
 
   for (size_t pi = 0; pi < plans_.size(); ++pi) {
     const Plan& p = plans_[pi];
+    std::printf("%-7s array inputs per level: %" PRIu64 " from the ranges, %" PRIu64 " from the bands and fresh draws\n",
+                p.f->name, p.from_ranges, p.from_bands);
     for (size_t li = 0; li < levels_.size(); ++li) {
       const LevelStats& s = stats_[pi * levels_.size() + li];
-      const std::string row = "array " + levels_[li] + " (" + std::to_string(p.from_ranges) + " range, " +
-                              std::to_string(p.from_bands) + " band/fresh)";
+      const std::string row = "array " + levels_[li];
       std::printf("%-7s %-44s %12" PRIu64 " %8" PRIu64 " %11d\n", p.f->name, row.c_str(), s.compared, s.differ, 0);
       totals->compared += s.compared;
       totals->differ += s.differ;
