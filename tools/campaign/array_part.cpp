@@ -189,8 +189,9 @@ struct Task {
 };
 
 struct ArrayDifference {
-  uint64_t x, y, expected, actual;
+  uint64_t x, y, expected, actual;  // x and y: the first element's for a fault of memory
   std::string where;
+  bool memory;  // written outside the results
 };
 
 struct LevelStats {
@@ -429,20 +430,22 @@ void ArrayRun::run_task(const Task& t, std::vector<LevelStats>& stats) {
         case Kind::kFloor: lib.Floor(x, s, len); break;
         case Kind::kMod: lib.Mod(x, y, s, len); break;
       }
-      auto where = [&](size_t k, const char* which) {
-        char buf[256];
-        std::snprintf(buf, sizeof buf, "[%s] %s%s%s, element %zu of %zu, x at byte offset %zu%s, result at %zu%s, %s",
-                      levels_[li].c_str(), tags[i + k] < p.ranges.size() ? "range: " : "band: ",
-                      tags[i + k] < p.ranges.size() ? p.ranges[tags[i + k]].name.c_str()
-                                                    : p.bands[tags[i + k] - p.ranges.size()].name.c_str(),
-                      which, k, len, rx.off, two ? (", y at " + std::to_string(ry.off)).c_str() : "", rs.off,
-                      sincos ? (", cosines at " + std::to_string(rc.off)).c_str() : "", placement_name(pl));
+      // The call: the level, the array's length, offsets and placement.
+      auto call = [&] {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "[%s] an array of %zu, x at byte offset %zu%s, result at %zu%s, %s",
+                      levels_[li].c_str(), len, rx.off, two ? (", y at " + std::to_string(ry.off)).c_str() : "",
+                      rs.off, sincos ? (", cosines at " + std::to_string(rc.off)).c_str() : "", placement_name(pl));
         return std::string(buf);
       };
       auto fault = [&](uint64_t e, uint64_t a, size_t k, const char* which) {
         ++st.differ;
-        if (st.first.size() < static_cast<size_t>(opt_.show))
-          st.first.push_back({b.xs[i + k], b.ys[i + k], e, a, where(k, which)});
+        if (st.first.size() >= static_cast<size_t>(opt_.show)) return;
+        const uint32_t tag = tags[i + k];
+        const std::string from = tag < p.ranges.size() ? "range: " + p.ranges[tag].name
+                                                       : "band: " + p.bands[tag - p.ranges.size()].name;
+        st.first.push_back({b.xs[i + k], b.ys[i + k], e, a,
+                            call() + ", element " + std::to_string(k) + which + " (" + from + ")", false});
       };
       // The results: with one array for both, it holds the cosines.
       const bool same = pl == Placement::kSameOutputs || pl == Placement::kSameOutputsOverX;
@@ -468,7 +471,7 @@ void ArrayRun::run_task(const Task& t, std::vector<LevelStats>& stats) {
         ++st.differ;
         if (st.first.size() < static_cast<size_t>(opt_.show))
           st.first.push_back({b.xs[i], b.ys[i], 0, 0,
-                              where(0, "") + (around ? ": wrote into the input " : ": wrote beside ") + what});
+                              call() + (around ? ": wrote into the input " : ": wrote beside ") + what, true});
       };
       const bool x_written = rs.at == rx.at || rc.at == rx.at;
       untouched(rx, x_written ? nullptr : &b.xs[i], "x");
@@ -559,8 +562,11 @@ bool ArrayRun::run(ArrayTotals* totals) {
       for (const ArrayDifference& d : stats_[pi * levels_.size() + li].first) {
         std::string args = hex(d.x);
         if (plans_[pi].f->arity == 2) args += ", " + hex(d.y);
-        std::printf("DIFFER array %s(%s) %s: expected %s (scalar export), actual %s\n", plans_[pi].f->name,
-                    args.c_str(), d.where.c_str(), hex(d.expected).c_str(), hex(d.actual).c_str());
+        if (d.memory)
+          std::printf("DIFFER array %s, first element (%s), %s\n", plans_[pi].f->name, args.c_str(), d.where.c_str());
+        else
+          std::printf("DIFFER array %s(%s) %s: expected %s (scalar export), actual %s\n", plans_[pi].f->name,
+                      args.c_str(), d.where.c_str(), hex(d.expected).c_str(), hex(d.actual).c_str());
       }
   return true;
 }

@@ -4,7 +4,8 @@
 //   vesk_campaign [--long] [--functions exp,pow,...] [--ranges TEXT]
 //                 [--threads N] [--seed N] [--scale X] [--lib PATH]
 //                 [--parts scalar,array] [--array-lib PATH]
-//                 [--array-levels scalar,sse2,avx2] [--whole-element-offsets]
+//                 [--array-levels scalar,sse2,avx2] [--array-scale X]
+//                 [--whole-element-offsets]
 //   vesk_campaign --replay sin:417D0B3060000000 [--replay pow:X:Y ...]
 //
 // Quick mode (the default) runs a few hundred thousand inputs per function;
@@ -21,8 +22,9 @@
 // (--array-lib, default this build's) at every level this processor has on
 // the same ranges and on the bands of every lane kernel's rare inputs, at
 // least 10^7 elements per function and level (10^9 with --long, times
-// --scale), each element against the scalar export of --lib.  --parts picks
-// the parts (default both); --ranges applies to the scalar part only.
+// --scale and --array-scale), each element against the scalar export of
+// --lib.  --parts picks the parts (default both); --ranges applies to the
+// scalar part only.
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +86,7 @@ struct Options {
   std::string array_lib = default_array_library_path();
   std::vector<std::string> array_levels;  // empty: every level this processor has
   bool whole_element_offsets = false;
+  double array_scale = 1.0;  // the array part's sizes, times --scale
 };
 
 struct Difference {
@@ -440,7 +443,7 @@ int Campaign::run() {
     a.functions = opt_.functions;
     a.levels = opt_.array_levels;
     a.long_mode = opt_.long_mode;
-    a.scale = opt_.scale;
+    a.scale = opt_.scale * opt_.array_scale;
     a.seed = opt_.seed;
     a.threads = threads();
     a.show = opt_.show;
@@ -523,12 +526,13 @@ int main(int argc, char** argv) {
     } else if (a == "--array-lib") o.array_lib = next();
     else if (a == "--array-levels") o.array_levels = split(next());
     else if (a == "--whole-element-offsets") o.whole_element_offsets = true;
+    else if (a == "--array-scale") o.array_scale = std::strtod(next().c_str(), nullptr);
     else {
       std::fprintf(stderr,
                    "usage: vesk_campaign [--long] [--functions exp,log,...] [--ranges TEXT] [--threads N]\n"
                    "                     [--seed N] [--scale X] [--show N] [--lib libvesk.so] [--java PATH] [--jar PATH]\n"
                    "                     [--parts scalar,array] [--array-lib libvesk-array.so]\n"
-                   "                     [--array-levels scalar,sse2,avx2] [--whole-element-offsets]\n"
+                   "                     [--array-levels scalar,sse2,avx2] [--array-scale X] [--whole-element-offsets]\n"
                    "                     [--expect-faults] [--replay fn:X[:Y] ...]\n");
       return 2;
     }
