@@ -502,7 +502,11 @@ void ArrayRun::worker() {
 
 bool ArrayRun::run(ArrayTotals* totals) {
   const std::vector<std::string> have = machine_levels();
-  levels_ = opt_.levels.empty() ? have : opt_.levels;
+  levels_.clear();
+  for (const std::string& l : opt_.levels.empty() ? have : opt_.levels) {
+    if (l == "lanes") levels_.insert(levels_.end(), have.begin() + 1, have.end());  // every level but the scalar loop
+    else levels_.push_back(l);
+  }
   for (const std::string& l : levels_)
     if (std::find(have.begin(), have.end(), l) == have.end()) {
       std::fprintf(stderr, "vesk_campaign: this processor has no array level %s\n", l.c_str());

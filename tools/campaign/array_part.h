@@ -14,7 +14,9 @@ namespace vesk_campaign {
 struct ArrayOptions {
   std::string lib;                     // the libvesk-array.so
   std::vector<std::string> functions;  // campaign names ("exp", ..., "sincos"); empty: all
-  std::vector<std::string> levels;     // VESK_ARRAY_LEVEL values; empty: every level this processor has
+  // VESK_ARRAY_LEVEL values, or "lanes" for every lane level this processor
+  // has; empty: every level it has.
+  std::vector<std::string> levels;
   bool long_mode = false;
   double scale = 1.0;
   uint64_t seed = 0;

@@ -4,7 +4,7 @@
 //   vesk_campaign [--long] [--functions exp,pow,...] [--ranges TEXT]
 //                 [--threads N] [--seed N] [--scale X] [--lib PATH]
 //                 [--parts scalar,array] [--array-lib PATH]
-//                 [--array-levels scalar,sse2,avx2] [--array-scale X]
+//                 [--array-levels scalar,sse2,avx2|lanes] [--array-scale X]
 //                 [--whole-element-offsets]
 //   vesk_campaign --replay sin:417D0B3060000000 [--replay pow:X:Y ...]
 //
@@ -532,7 +532,7 @@ int main(int argc, char** argv) {
                    "usage: vesk_campaign [--long] [--functions exp,log,...] [--ranges TEXT] [--threads N]\n"
                    "                     [--seed N] [--scale X] [--show N] [--lib libvesk.so] [--java PATH] [--jar PATH]\n"
                    "                     [--parts scalar,array] [--array-lib libvesk-array.so]\n"
-                   "                     [--array-levels scalar,sse2,avx2] [--array-scale X] [--whole-element-offsets]\n"
+                   "                     [--array-levels scalar,sse2,avx2|lanes] [--array-scale X] [--whole-element-offsets]\n"
                    "                     [--expect-faults] [--replay fn:X[:Y] ...]\n");
       return 2;
     }

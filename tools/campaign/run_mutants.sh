@@ -34,8 +34,8 @@ work=$build/mutants
 start=$SECONDS
 
 # --- parse the list into parallel arrays ------------------------------------
-names=() abouts=() files=() fns=() finds=() replaces=()
-state=none name="" about="" file="" fn="" find="" replace=""
+names=() abouts=() files=() fns=() levels=() finds=() replaces=()
+state=none name="" about="" file="" fn="" level="" find="" replace=""
 while IFS= read -r line || [[ -n $line ]]; do
   case $state in
     find)
@@ -44,9 +44,9 @@ while IFS= read -r line || [[ -n $line ]]; do
     replace)
       if [[ $line == end ]]; then
         # without the last line's newline: a one-line text may be part of a line
-        names+=("$name") abouts+=("$about") files+=("$file") fns+=("$fn")
+        names+=("$name") abouts+=("$about") files+=("$file") fns+=("$fn") levels+=("$level")
         finds+=("${find%$'\n'}") replaces+=("${replace%$'\n'}")
-        state=none name="" about="" file="" fn="" find="" replace=""
+        state=none name="" about="" file="" fn="" level="" find="" replace=""
       else replace+=$line$'\n'; fi
       continue ;;
   esac
@@ -56,6 +56,7 @@ while IFS= read -r line || [[ -n $line ]]; do
     'about '*) about=${line#about } ;;
     'file '*) file=${line#file } ;;
     'functions '*) fn=${line#functions } ;;
+    'levels '*) level=${line#levels } ;;
     find) state=find ;;
     *) echo "run_mutants: $list: cannot read the line: $line"; exit 2 ;;
   esac
@@ -104,12 +105,13 @@ target_of() { if is_array "$1"; then echo vesk_array; else echo vesk; fi; }
 build_lib() { cmake --build "$work/build" -j "${JOBS:-2}" --target "$@" >>"$work/build.log" 2>&1; }
 
 # The campaign on one library: prints its differing ranges, returns its status.
-#   run_campaign LIB ARRAY_LIB PARTS FUNCTIONS LOG
+#   run_campaign LIB ARRAY_LIB PARTS FUNCTIONS LOG [OPTION...]
 run_campaign() {
   local lib=$1 array_lib=$2 parts=$3 functions=$4 log=$5
+  shift 5
   # shellcheck disable=SC2086 # CAMPAIGN_ARGS: options, split on blanks
   "$campaign" --lib "$lib" --array-lib "$array_lib" --parts "$parts" --functions "$functions" --show 3 \
-    ${CAMPAIGN_ARGS:-} >"$log" 2>&1
+    "$@" ${CAMPAIGN_ARGS:-} >"$log" 2>&1
 }
 # The functions of the selected mutants of one kind (array, scalar).
 functions_of() {
@@ -149,7 +151,8 @@ for i in "${selected[@]}"; do
   printf '%s' "$text" >"$f"
   if [[ -n ${BUILD_ONLY:-} ]]; then echo "built $work/$n.so"; continue; fi
   if is_array "${files[$i]}"; then
-    run_campaign "$work/unmodified.so" "$work/$n.so" array "${fns[$i]}" "$work/$n.log"
+    run_campaign "$work/unmodified.so" "$work/$n.so" array "${fns[$i]}" "$work/$n.log" \
+      ${levels[$i]:+--array-levels "${levels[$i]}"}
   else
     run_campaign "$work/$n.so" "$work/unmodified-array.so" scalar "${fns[$i]}" "$work/$n.log"
   fi
