@@ -86,10 +86,6 @@ std::vector<void*>& loaded_handles() {
 bool load_level(const std::string& path, const std::string& level, ArrayExports* out, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.eof() && in.fail()) {
-    *error = "cannot read " + path;
-    return false;
-  }
   if (image.empty()) {
     *error = "cannot read " + path + " (missing or empty)";
     return false;
@@ -392,7 +388,6 @@ void ArrayRun::run_task(const Task& t, std::vector<LevelStats>& stats) {
       struct Region {
         unsigned char* at;
         size_t off;
-        bool input;
       };
       auto fill_region = [&](Buffer& buf, size_t off, const uint64_t* src) {
         unsigned char* base = buf.base();
@@ -400,10 +395,10 @@ void ArrayRun::run_task(const Task& t, std::vector<LevelStats>& stats) {
         if (src != nullptr) std::memcpy(base + kGuard + off, src, bytes);
         else std::memset(base + kGuard + off, kFill, bytes);
         std::memset(base + kGuard + off + bytes, kFill, kGuard);
-        return Region{base + kGuard + off, off, src != nullptr};
+        return Region{base + kGuard + off, off};
       };
       const Region rx = fill_region(bx, offset(), &b.xs[i]);
-      Region ry{nullptr, 0, true}, rs{nullptr, 0, false}, rc{nullptr, 0, false};
+      Region ry{nullptr, 0}, rs{nullptr, 0}, rc{nullptr, 0};
       if (two) ry = fill_region(by, offset(), &b.ys[i]);
       const auto x = reinterpret_cast<const double*>(rx.at);  // at any byte address: the library's promise
       const auto y = reinterpret_cast<const double*>(ry.at);
