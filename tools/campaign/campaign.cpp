@@ -3,6 +3,8 @@
 //
 //   vesk_campaign [--long] [--functions exp,pow,...] [--ranges TEXT]
 //                 [--threads N] [--seed N] [--scale X] [--lib PATH]
+//                 [--parts scalar,array] [--array-lib PATH]
+//                 [--array-levels scalar,sse2,avx2|lanes] [--array-scale X]
 //   vesk_campaign --replay sin:417D0B3060000000 [--replay pow:X:Y ...]
 //
 // Quick mode (the default) runs a few hundred thousand inputs per function;
@@ -14,6 +16,14 @@
 // reference (NaN results, the fast paths of pow, the cosine kernel window)
 // the library's own rule decides.  Exit status 0: no input differs; 1: some
 // input differs; 2: the run could not be made.
+//
+// The array part (array_part.h) then runs every export of libvesk-array.so
+// (--array-lib, default this build's) at every level this processor has on
+// the same ranges and on the bands of every lane kernel's rare inputs, at
+// least 10^7 elements per function and level (10^9 with --long, times
+// --scale and --array-scale), each element against the scalar export of
+// --lib.  --parts picks the parts (default both); --ranges applies to the
+// scalar part only.
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "array_part.h"
 #include "bits.h"
 #include "inputs.h"
 #include "reference.h"
@@ -70,6 +81,10 @@ struct Options {
   int show = 5;
   bool expect_faults = false;  // self-test: every function must differ somewhere
   std::vector<std::string> replay;  // "fn:x[:y]" in hex: check these inputs only, verbosely
+  bool scalar_part = true, array_part = true;
+  std::string array_lib = default_array_library_path();
+  std::vector<std::string> array_levels;  // empty: every level this processor has
+  double array_scale = 1.0;  // the array part's sizes, times --scale
 };
 
 struct Difference {
@@ -104,7 +119,11 @@ class Campaign {
   void check(size_t fn, const Batch& b, size_t i, const std::vector<std::vector<uint64_t>>& ref, Stats& st);
   void record(Stats& st, uint64_t x, uint64_t y, Expected e, uint64_t actual, std::string note = "");
   void progress_loop();
-  void report();
+  uint64_t report();  // the scalar part's rows and differences; returns its differing count
+  int run_scalar();
+  unsigned threads() const {
+    return opt_.threads != 0 ? opt_.threads : (opt_.long_mode ? std::max(1u, std::thread::hardware_concurrency()) : 2u);
+  }
   int replay();
 
   Options opt_;
@@ -294,8 +313,7 @@ std::string hex(uint64_t b) {
   return buf;
 }
 
-void Campaign::report() {
-  std::printf("%-7s %-44s %12s %8s %11s\n", "fn", "range", "compared", "differ", "by rule");
+uint64_t Campaign::report() {
   uint64_t differ = 0;
   for (size_t fi : fns_) {
     Stats sum;
@@ -327,7 +345,7 @@ void Campaign::report() {
                     ranges_[fi][ri].name.c_str(), d.note.empty() ? "" : " ", d.note.c_str(), hex(d.expected).c_str(),
                     source_name(d.source), hex(d.actual).c_str());
       }
-  std::printf("%s: %" PRIu64 " differing result%s\n", differ == 0 ? "PASS" : "FAIL", differ, differ == 1 ? "" : "s");
+  return differ;
 }
 
 // Checks the inputs named on the command line, printing every comparison.
@@ -362,11 +380,9 @@ int Campaign::replay() {
   return differ == 0 ? 0 : 1;
 }
 
-int Campaign::run() {
-  if (!opt_.replay.empty()) return replay();
+// The scalar part: 0, 1 (some input differs) or 2; its rows printed.
+int Campaign::run_scalar() {
   have_java_ = vesk_oracle::available(opt_.java, opt_.jar);
-  std::printf("library: %s\n", opt_.lib.c_str());
-  std::printf("mode: %s, seed %" PRIu64 ", scale %g\n", opt_.long_mode ? "long" : "quick", opt_.seed, opt_.scale);
   for (size_t fi = 0; fi < std::size(kFunctions); ++fi) {
     const Function& f = kFunctions[fi];
     if (!opt_.functions.empty() && std::find(opt_.functions.begin(), opt_.functions.end(), f.name) == opt_.functions.end())
@@ -389,15 +405,12 @@ int Campaign::run() {
     return 2;
   }
   plan();
-  unsigned n = opt_.threads != 0 ? opt_.threads
-                                 : (opt_.long_mode ? std::max(1u, std::thread::hardware_concurrency()) : 2u);
-  std::printf("%zu tasks on %u threads\n", tasks_.size(), n);
+  std::printf("%zu tasks on %u threads\n", tasks_.size(), threads());
   std::fflush(stdout);
-  const auto start = std::chrono::steady_clock::now();
   std::thread progress;
   if (opt_.long_mode || isatty(2)) progress = std::thread([this] { progress_loop(); });
   std::vector<std::thread> ts;
-  for (unsigned i = 0; i < n; ++i) ts.emplace_back([this] { worker(); });
+  for (unsigned i = 0; i < threads(); ++i) ts.emplace_back([this] { worker(); });
   for (auto& t : ts) t.join();
   finished_ = true;
   if (progress.joinable()) progress.join();
@@ -405,11 +418,44 @@ int Campaign::run() {
     std::fprintf(stderr, "vesk_campaign: %s\n", failure_.c_str());
     return 2;
   }
-  report();
+  const uint64_t differ = report();
+  return differ != 0 || failed_pi_ ? 1 : 0;
+}
+
+int Campaign::run() {
+  if (!opt_.replay.empty()) return replay();
+  std::printf("library: %s\n", opt_.lib.c_str());
+  std::printf("mode: %s, seed %" PRIu64 ", scale %g\n", opt_.long_mode ? "long" : "quick", opt_.seed, opt_.scale);
+  const auto start = std::chrono::steady_clock::now();
+  std::printf("%-7s %-44s %12s %8s %11s\n", "fn", "range", "compared", "differ", "by rule");
+  int status = 0;
+  if (opt_.scalar_part) {
+    status = run_scalar();
+    if (status == 2) return 2;
+  }
+  uint64_t differ = 0;
+  for (const auto& [k, s] : stats_) differ += s.differ;
+  if (opt_.array_part) {
+    ArrayOptions a;
+    a.lib = opt_.array_lib;
+    a.functions = opt_.functions;
+    a.levels = opt_.array_levels;
+    a.long_mode = opt_.long_mode;
+    a.scale = opt_.scale * opt_.array_scale;
+    a.seed = opt_.seed;
+    a.threads = threads();
+    a.show = opt_.show;
+    ArrayTotals t;
+    if (!run_array_part(a, ex_, &t)) return 2;
+    differ += t.differ;
+    if (t.differ != 0) status = 1;
+  }
+  std::printf("%s: %" PRIu64 " differing result%s\n", status == 0 ? "PASS" : "FAIL", differ, differ == 1 ? "" : "s");
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("time: %.1f s\n", secs);
   if (opt_.expect_faults) {
-    // Against the faulty stand-in: every function checked must have differed.
+    // Against the faulty stand-in: every function the scalar part checked
+    // must have differed.
     bool all = true;
     for (size_t fi : fns_) {
       uint64_t d = 0;
@@ -423,13 +469,24 @@ int Campaign::run() {
     std::printf("%s\n", all && failed_pi_ ? "every fault detected" : "some fault went undetected");
     return all && failed_pi_ ? 0 : 1;
   }
-  for (const auto& [k, s] : stats_)
-    if (s.differ != 0) return 1;
-  return failed_pi_ ? 1 : 0;
+  return status;
 }
 
 }  // namespace
 }  // namespace vesk_campaign
+
+namespace {
+// "a,b,c" as its non-empty parts.
+std::vector<std::string> split(const std::string& s) {
+  std::vector<std::string> v;
+  for (size_t p = 0; p <= s.size();) {
+    const size_t q = std::min(s.find(',', p), s.size());
+    if (q > p) v.push_back(s.substr(p, q - p));
+    p = q + 1;
+  }
+  return v;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace vesk_campaign;
@@ -445,14 +502,7 @@ int main(int argc, char** argv) {
     };
     if (a == "--long") o.long_mode = true;
     else if (a == "--quick") o.long_mode = false;
-    else if (a == "--functions") {
-      std::string s = next();
-      for (size_t p = 0; p <= s.size();) {
-        const size_t q = std::min(s.find(',', p), s.size());
-        if (q > p) o.functions.push_back(s.substr(p, q - p));
-        p = q + 1;
-      }
-    } else if (a == "--ranges") o.range_filter = next();
+    else if (a == "--functions") o.functions = split(next()); else if (a == "--ranges") o.range_filter = next();
     else if (a == "--threads") o.threads = static_cast<unsigned>(std::strtoul(next().c_str(), nullptr, 10));
     else if (a == "--seed") o.seed = std::strtoull(next().c_str(), nullptr, 10);
     else if (a == "--scale") o.scale = std::strtod(next().c_str(), nullptr);
@@ -462,10 +512,23 @@ int main(int argc, char** argv) {
     else if (a == "--show") o.show = std::atoi(next().c_str());
     else if (a == "--expect-faults") o.expect_faults = true;
     else if (a == "--replay") o.replay.push_back(next());
+    else if (a == "--parts") {
+      const std::vector<std::string> ps = split(next());
+      o.scalar_part = std::find(ps.begin(), ps.end(), "scalar") != ps.end();
+      o.array_part = std::find(ps.begin(), ps.end(), "array") != ps.end();
+      if (ps.size() != static_cast<size_t>(o.scalar_part) + static_cast<size_t>(o.array_part) || ps.empty()) {
+        std::fprintf(stderr, "vesk_campaign: --parts takes scalar, array or both\n");
+        return 2;
+      }
+    } else if (a == "--array-lib") o.array_lib = next();
+    else if (a == "--array-levels") o.array_levels = split(next());
+    else if (a == "--array-scale") o.array_scale = std::strtod(next().c_str(), nullptr);
     else {
       std::fprintf(stderr,
                    "usage: vesk_campaign [--long] [--functions exp,log,...] [--ranges TEXT] [--threads N]\n"
                    "                     [--seed N] [--scale X] [--show N] [--lib libvesk.so] [--java PATH] [--jar PATH]\n"
+                   "                     [--parts scalar,array] [--array-lib libvesk-array.so]\n"
+                   "                     [--array-levels scalar,sse2,avx2|lanes] [--array-scale X]\n"
                    "                     [--expect-faults] [--replay fn:X[:Y] ...]\n");
       return 2;
     }

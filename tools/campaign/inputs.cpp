@@ -513,7 +513,72 @@ std::vector<Range> mod_ranges(bool long_mode) {
   return rs;
 }
 
+// The one-argument bands of the array part.
+std::vector<Band> single_bands(const std::string& fn) {
+  constexpr uint64_t kMax = 0x7FEFFFFFFFFFFFFF, kMinNormal = 0x0010000000000000;
+  constexpr uint64_t kBand = uint64_t{1} << 26;  // ulps around the largest double and the smallest normal
+  auto one = [](uint64_t (*f)(Rng&)) { return [f](Rng& r, Batch& b) { b.add(f(r)); }; };
+  std::vector<Band> v = {
+      {"any bit pattern", 12, one([](Rng& r) -> uint64_t { return r(); })},
+      {"near the largest double", 8, one([](Rng& r) { return with_sign(r, kMax - r() % kBand); })},
+      {"near the smallest normal", 8, one([](Rng& r) { return with_sign(r, kMinNormal + r() % (2 * kBand) - kBand); })},
+      {"subnormals", 8, one([](Rng& r) { return with_sign(r, r() & (0x000FFFFFFFFFFFFF >> (r() % 52))); })},
+      {"zeros", 3, one([](Rng& r) { return with_sign(r, 0); })},
+      {"infinities", 3, one([](Rng& r) { return with_sign(r, 0x7FF0000000000000); })},
+      {"NaNs with payloads", 8, one([](Rng& r) {
+         // quiet (bit 51 set) or signalling (clear, payload not zero); a payload
+         // of random bits or a single bit
+         const uint64_t payload = (r() & 1) ? r() & 0x0007FFFFFFFFFFFF : uint64_t{1} << (r() % 51);
+         const uint64_t quiet = (r() & 1) ? 0x0008000000000000 : 0;
+         return with_sign(r, 0x7FF0000000000000 | quiet | (payload == 0 && quiet == 0 ? 1 : payload));
+       })},
+  };
+  if (fn == "sin" || fn == "cos" || fn == "sincos")
+    v.push_back({"huge arguments", 10, one([](Rng& r) {
+                   // from 1647100 to 2^21, or any binade from 2^21 to 2^1023
+                   if (r() & 1) return with_sign(r, bits(uniform(r, 1647100.0, 2097152.0)));
+                   return any_binade(r, 1023 + 21, 2046);
+                 })});
+  return v;
+}
+
 }  // namespace
+
+std::vector<Band> array_bands(const std::string& fn) {
+  std::vector<Band> single = single_bands(fn);
+  if (fn != "pow" && fn != "mod") return single;
+  std::vector<Band> v;
+  for (const Band& a : single)
+    for (const Band& b : single)
+      v.push_back({"x " + a.name + ", y " + b.name, a.weight * b.weight, [fa = a.draw, fb = b.draw](Rng& r, Batch& out) {
+                     Batch t;
+                     fa(r, t);
+                     fb(r, t);
+                     out.add(t.xs[0], t.xs[1]);
+                   }});
+  // The pair weights sum to (sum of the single weights)^2; the pair bands
+  // below get about a tenth of the draws each.
+  unsigned total = 0;
+  for (const Band& a : single) total += a.weight;
+  const unsigned tenth = total * total / 10;
+  if (fn == "mod") {
+    // |x| near the largest double and |x / y| below 2^51: the common lanes'
+    // largest products.
+    v.push_back({"x near the largest double, |x / y| < 2^51", tenth, [](Rng& r, Batch& out) {
+                   const uint64_t x = with_sign(r, 0x7FEFFFFFFFFFFFFF - r() % (uint64_t{1} << 26));
+                   out.add(x, in_binade(r, 2046 - r() % 51, r() & 1));
+                 }});
+  } else {
+    // Bases near the ends of the normal range with moderate exponents: finite,
+    // normal results on the lanes' path.
+    v.push_back({"x near the largest double or the smallest normal, y in (-1, 1)", tenth, [](Rng& r, Batch& out) {
+                   const uint64_t x = (r() & 1) ? 0x7FEFFFFFFFFFFFFF - r() % (uint64_t{1} << 26)
+                                                : 0x0010000000000000 + r() % (uint64_t{1} << 26);
+                   out.add(x, bits(uniform(r, -1.0, 1.0)));
+                 }});
+  }
+  return v;
+}
 
 void float32_block(uint64_t first, uint64_t n, Batch& out) {
   for (uint64_t u = first; u < first + n; ++u) {

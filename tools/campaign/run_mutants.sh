@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The campaign's mutation self-test: builds every faulty variant of the
 # library listed in tools/campaign/mutants.txt and requires the quick campaign
-# (the functions each entry names) to report each one as differing.
+# (the functions each entry names) to report each one as differing.  A mutant
+# of a file under src/array is a variant of libvesk-array.so, run through the
+# campaign's array part against the unmodified libvesk.so; any other is a
+# variant of libvesk.so, run through the scalar part.
 #
 # Usage: tools/campaign/run_mutants.sh [BUILD_DIR] [NAME...]
 #   BUILD_DIR  a configured and built tree with vesk_campaign (default
@@ -9,7 +12,8 @@
 #              build type in BUILD_DIR/mutants
 #   NAME       only these mutants
 # MUTANTS_LIST=FILE reads another list; BUILD_ONLY=1 builds the variants
-# (BUILD_DIR/mutants/NAME.so) without running the campaign.
+# (BUILD_DIR/mutants/NAME.so) without running the campaign.  CAMPAIGN_ARGS
+# adds options to every campaign run (e.g. "--scale 0.25").
 #
 # Each entry's text must occur exactly once in its file; otherwise the
 # self-test fails before building anything, so that a change of the source
@@ -30,8 +34,8 @@ work=$build/mutants
 start=$SECONDS
 
 # --- parse the list into parallel arrays ------------------------------------
-names=() abouts=() files=() fns=() finds=() replaces=()
-state=none name="" about="" file="" fn="" find="" replace=""
+names=() abouts=() files=() fns=() levels=() finds=() replaces=()
+state=none name="" about="" file="" fn="" level="" find="" replace=""
 while IFS= read -r line || [[ -n $line ]]; do
   case $state in
     find)
@@ -40,9 +44,9 @@ while IFS= read -r line || [[ -n $line ]]; do
     replace)
       if [[ $line == end ]]; then
         # without the last line's newline: a one-line text may be part of a line
-        names+=("$name") abouts+=("$about") files+=("$file") fns+=("$fn")
+        names+=("$name") abouts+=("$about") files+=("$file") fns+=("$fn") levels+=("$level")
         finds+=("${find%$'\n'}") replaces+=("${replace%$'\n'}")
-        state=none name="" about="" file="" fn="" find="" replace=""
+        state=none name="" about="" file="" fn="" level="" find="" replace=""
       else replace+=$line$'\n'; fi
       continue ;;
   esac
@@ -52,6 +56,7 @@ while IFS= read -r line || [[ -n $line ]]; do
     'about '*) about=${line#about } ;;
     'file '*) file=${line#file } ;;
     'functions '*) fn=${line#functions } ;;
+    'levels '*) level=${line#levels } ;;
     find) state=find ;;
     *) echo "run_mutants: $list: cannot read the line: $line"; exit 2 ;;
   esac
@@ -90,24 +95,45 @@ cmake -S "$work/src" -B "$work/build" -G Ninja \
   -DCMAKE_CXX_FLAGS="$(cache CMAKE_CXX_FLAGS)" -DCMAKE_C_FLAGS="$(cache CMAKE_C_FLAGS)" \
   -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_TOOLS=OFF -DVESK_BUILD_BENCH=OFF >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log"; exit 2; }
-lib_of() { ls "$work/build/src/"libvesk.so.*.*.* | head -1; }
-build_lib() { cmake --build "$work/build" -j "${JOBS:-2}" --target vesk >>"$work/build.log" 2>&1; }
+# The library a mutant of file f varies, and its target.
+is_array() { [[ $1 == src/array/* ]]; }
+lib_of() {
+  if is_array "$1"; then ls "$work/build/src/array/"libvesk-array.so.*.*.* | head -1
+  else ls "$work/build/src/"libvesk.so.*.*.* | head -1; fi
+}
+target_of() { if is_array "$1"; then echo vesk_array; else echo vesk; fi; }
+build_lib() { cmake --build "$work/build" -j "${JOBS:-2}" --target "$@" >>"$work/build.log" 2>&1; }
 
 # The campaign on one library: prints its differing ranges, returns its status.
+#   run_campaign LIB ARRAY_LIB PARTS FUNCTIONS LOG [OPTION...]
 run_campaign() {
-  local lib=$1 functions=$2 log=$3
-  "$campaign" --lib "$lib" --functions "$functions" --show 3 >"$log" 2>&1
+  local lib=$1 array_lib=$2 parts=$3 functions=$4 log=$5
+  shift 5
+  # shellcheck disable=SC2086 # CAMPAIGN_ARGS: options, split on blanks
+  "$campaign" --lib "$lib" --array-lib "$array_lib" --parts "$parts" --functions "$functions" --show 3 \
+    "$@" ${CAMPAIGN_ARGS:-} >"$log" 2>&1
+}
+# The functions of the selected mutants of one kind (array, scalar).
+functions_of() {
+  for i in "${selected[@]}"; do
+    if { [[ $1 == array ]] && is_array "${files[$i]}"; } || { [[ $1 == scalar ]] && ! is_array "${files[$i]}"; }; then
+      echo "${fns[$i]}"
+    fi
+  done | tr ',' '\n' | sort -u | paste -sd, -
 }
 
-build_lib || { tail -20 "$work/build.log"; exit 2; }
-cp "$(lib_of)" "$work/unmodified.so"
-all_functions=$(for i in "${selected[@]}"; do echo "${fns[$i]}"; done | tr ',' '\n' | sort -u | paste -sd, -)
-if [[ -n ${BUILD_ONLY:-} ]]; then :
-elif ! run_campaign "$work/unmodified.so" "$all_functions" "$work/unmodified.log"; then
-  echo "run_mutants: the unmodified copy does not pass the campaign:"; tail -20 "$work/unmodified.log"; exit 2
-else
-  echo "unmodified copy: $(grep -E '^PASS' "$work/unmodified.log") ($all_functions)"
-fi
+build_lib vesk vesk_array || { tail -20 "$work/build.log"; exit 2; }
+cp "$(lib_of src/vesk.map)" "$work/unmodified.so"
+cp "$(lib_of src/array/vesk-array.map)" "$work/unmodified-array.so"
+for part in scalar array; do
+  part_functions=$(functions_of $part)
+  [[ -n $part_functions && -z ${BUILD_ONLY:-} ]] || continue
+  if ! run_campaign "$work/unmodified.so" "$work/unmodified-array.so" $part "$part_functions" "$work/unmodified-$part.log"; then
+    echo "run_mutants: the unmodified copy does not pass the campaign's $part part:"
+    tail -20 "$work/unmodified-$part.log"; exit 2
+  fi
+  echo "unmodified copy, $part part: $(grep -E '^PASS' "$work/unmodified-$part.log") ($part_functions)"
+done
 
 # --- each mutant: apply, build, restore, run -----------------------------------
 missed=0
@@ -118,13 +144,18 @@ for i in "${selected[@]}"; do
   before=${text%%"${finds[$i]}"*}
   after=${text#*"${finds[$i]}"}
   printf '%s%s%s' "$before" "${replaces[$i]}" "$after" >"$f"
-  if ! build_lib; then
+  if ! build_lib "$(target_of "${files[$i]}")"; then
     echo "run_mutants: mutant $n does not build:"; tail -20 "$work/build.log"; exit 2
   fi
-  cp "$(lib_of)" "$work/$n.so"
+  cp "$(lib_of "${files[$i]}")" "$work/$n.so"
   printf '%s' "$text" >"$f"
   if [[ -n ${BUILD_ONLY:-} ]]; then echo "built $work/$n.so"; continue; fi
-  run_campaign "$work/$n.so" "${fns[$i]}" "$work/$n.log"
+  if is_array "${files[$i]}"; then
+    run_campaign "$work/unmodified.so" "$work/$n.so" array "${fns[$i]}" "$work/$n.log" \
+      ${levels[$i]:+--array-levels "${levels[$i]}"}
+  else
+    run_campaign "$work/$n.so" "$work/unmodified-array.so" scalar "${fns[$i]}" "$work/$n.log"
+  fi
   status=$?
   differ=$(sed -n 's/^FAIL: \([0-9]*\) differing.*/\1/p' "$work/$n.log")
   ranges=$(awk '$NF ~ /^[0-9]+$/ && $(NF-1) ~ /^[0-9]+$/ && $(NF-1) > 0 && $2 != "(all)" {
