@@ -5,9 +5,13 @@
 #   lib/libvesk.so, include/vesk.h,         development  (package libvesk-dev)
 #     lib/cmake/vesk/, lib/pkgconfig/vesk.pc
 #   bin/vesk, share/man/man1/vesk.1.gz,     tool         (package vesk-tools)
-#   lib/libvesk-array.so.1, include/vesk_array.h, lib/pkgconfig/vesk-array.pc,
-#     lib/python3/dist-packages/vesk/       array library and its Python module
-#                                           (components Array*, not in the packages)
+#   lib/libvesk-array.so.1.0.0, .so.1       array runtime (package libvesk-array1)
+#   lib/libvesk-array.so, include/vesk_array.h,
+#     lib/pkgconfig/vesk-array.pc,          array development (package libvesk-dev)
+#     lib/cmake/vesk/veskArrayTargets.cmake
+#   lib/python3/dist-packages/vesk/         Python module (package python3-vesk)
+#   share/man/man3/vesk.3.gz, vesk_array.3.gz and a link for each export
+#                                           (package libvesk-dev)
 #
 # libvesk.so.1 names libvok.so and libku.so as needed libraries.  In the host
 # process they are the host's own: loaded before vesk, they are matched by name
@@ -66,22 +70,21 @@ install(FILES ${PROJECT_BINARY_DIR}/vesk.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
 
 # The array library, vesk::array (libvesk-array.so.1, include/vesk_array.h,
-# pkg-config vesk-array) and its Python module.  Components of their own, so
-# the Debian packages above keep their contents.
+# pkg-config vesk-array) and its Python module.  Its runtime is a component of
+# its own (package libvesk-array1); its development files are libvesk-dev's.
 if(TARGET vesk_array)
   # An export set of its own, which veskConfig.cmake includes where it is
-  # installed: the Debian packages, without the array library, keep a
-  # complete veskTargets.cmake.
+  # installed; find_package(vesk COMPONENTS array) requires it.
   install(TARGETS vesk_array EXPORT veskArrayTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ArrayRuntime NAMELINK_COMPONENT ArrayDevelopment
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ArrayRuntime NAMELINK_COMPONENT Development
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
   install(EXPORT veskArrayTargets NAMESPACE vesk:: FILE veskArrayTargets.cmake
-    DESTINATION ${VESK_CMAKE_DIR} COMPONENT ArrayDevelopment)
+    DESTINATION ${VESK_CMAKE_DIR} COMPONENT Development)
   install(FILES ${PROJECT_SOURCE_DIR}/include/vesk_array.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT ArrayDevelopment)
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/vesk-array.pc.in ${PROJECT_BINARY_DIR}/vesk-array.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/vesk-array.pc
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT ArrayDevelopment)
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
   # The extension finds the library through its RUNPATH, relative to the
   # package.
   set(VESK_PYTHON_DIR lib/python3/dist-packages CACHE STRING

@@ -8,9 +8,11 @@
 #   vesk-standin-host the stand-in host, libvok.so and libku.so, in the private
 #                     directory lib/<triplet>/vesk/standin, never on the
 #                     default library path.  Not needed inside the host.
-#   libvesk-dev       the header, the libvesk.so link, the CMake and pkg-config
-#                     files; depends on both above, since linking libvesk.so
-#                     needs the libraries it names.
+#   libvesk-array1    the array library libvesk-array.so.1.  Depends on libc6
+#                     only: it names no host library.
+#   libvesk-dev       the headers, the libvesk.so and libvesk-array.so links,
+#                     the CMake and pkg-config files; depends on the above,
+#                     since linking libvesk.so needs the libraries it names.
 #   vesk-tools        the vesk tool and its man page.
 #   *-dbgsym          the debugging symbols, split from the stripped binaries.
 #
@@ -27,6 +29,11 @@ set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL Runtime Standin Development Tools)
+set(VESK_DEB_ARRAY "")
+if(TARGET vesk_array)
+  list(APPEND CPACK_COMPONENTS_ALL ArrayRuntime)
+  set(VESK_DEB_ARRAY ArrayRuntime)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SOURCE vesk)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
@@ -36,6 +43,7 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libvesk1)
 set(CPACK_DEBIAN_STANDIN_PACKAGE_NAME vesk-standin-host)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libvesk-dev)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME vesk-tools)
+set(CPACK_DEBIAN_ARRAYRUNTIME_PACKAGE_NAME libvesk-array1)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION math)
 
@@ -52,9 +60,13 @@ A libvok.so and a libku.so that record the host calls of vesk's diagnostics
 bridge, so that programs, tools and tests use libvesk1 outside the host
 application.  They live in a private directory that only libvesk1 looks in,
 never on the default library path, and are never used in the host's process.")
+set(CPACK_DEBIAN_ARRAYRUNTIME_DESCRIPTION "bit-exact elementary functions over arrays of binary64
+The functions of libvesk1 over arrays, on two or four vector lanes where the
+processor has them, every element bit for bit the scalar function's result.")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "bit-exact scalar elementary functions on binary64 - development files
-The C header, the CMake package (vesk::vesk) and the pkg-config file (vesk)
-of libvesk1.")
+The C headers, the CMake package (vesk::vesk, and vesk::array with the
+component array) and the pkg-config files (vesk, vesk-array) of libvesk1 and
+libvesk-array1, and their manual pages.")
 set(CPACK_DEBIAN_TOOLS_DESCRIPTION "command-line tool for the vesk library
 Evaluates vesk's functions on any binary64 input, one call or whole tables,
 also beside the C library's results with the distance in ulps.")
@@ -64,21 +76,25 @@ also beside the C library's results with the distance in ulps.")
 # libraries, so they add no dependency of their own: the dependencies among
 # these packages are the explicit ones below.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/src)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/src ${PROJECT_BINARY_DIR}/src/array)
 get_target_property(VESK_STANDIN_BUILD_DIR vok BINARY_DIR)
 list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${VESK_STANDIN_BUILD_DIR})
 if(VESK_HOST_LIBRARY_DIR)
   list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${VESK_HOST_LIBRARY_DIR})
 endif()
 set(VESK_SAME "(= ${PROJECT_VERSION})")
+set(VESK_DEV_ARRAY "")
+if(VESK_DEB_ARRAY)
+  set(VESK_DEV_ARRAY ", libvesk-array1 ${VESK_SAME}")
+endif()
 if(VESK_HOST_LIBRARY_DIR)
   # Built against the real host: no stand-in package (the tool carries its own).
   set(CPACK_COMPONENTS_ALL Runtime Development Tools)
-  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libvesk1 ${VESK_SAME}")
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libvesk1 ${VESK_SAME}${VESK_DEV_ARRAY}")
   set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libvesk1 ${VESK_SAME}")
 else()
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "vesk-standin-host ${VESK_SAME}")
-  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libvesk1 ${VESK_SAME}, vesk-standin-host ${VESK_SAME}")
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libvesk1 ${VESK_SAME}, vesk-standin-host ${VESK_SAME}${VESK_DEV_ARRAY}")
   set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libvesk1 ${VESK_SAME}, vesk-standin-host ${VESK_SAME}")
 endif()
 
@@ -94,6 +110,17 @@ file(WRITE ${VESK_DEB_CONTROL}/triggers "activate-noawait ldconfig\n")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
   ${VESK_DEB_CONTROL}/shlibs ${VESK_DEB_CONTROL}/symbols ${VESK_DEB_CONTROL}/triggers)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+# The same three for libvesk-array1.
+if(VESK_DEB_ARRAY)
+  set(VESK_DEB_ARRAY_CONTROL ${PROJECT_BINARY_DIR}/deb-control-array)
+  file(MAKE_DIRECTORY ${VESK_DEB_ARRAY_CONTROL})
+  file(WRITE ${VESK_DEB_ARRAY_CONTROL}/shlibs "libvesk-array ${PROJECT_VERSION_MAJOR} libvesk-array1 (>= ${PROJECT_VERSION})\n")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/libvesk-array1.symbols ${VESK_DEB_ARRAY_CONTROL}/symbols COPYONLY)
+  file(WRITE ${VESK_DEB_ARRAY_CONTROL}/triggers "activate-noawait ldconfig\n")
+  set(CPACK_DEBIAN_ARRAYRUNTIME_PACKAGE_CONTROL_EXTRA
+    ${VESK_DEB_ARRAY_CONTROL}/shlibs ${VESK_DEB_ARRAY_CONTROL}/symbols ${VESK_DEB_ARRAY_CONTROL}/triggers)
+  set(CPACK_DEBIAN_ARRAYRUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+endif()
 
 # Stripped binaries; their symbols go to the -dbgsym packages.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
@@ -119,7 +146,7 @@ endif()
 
 # Multi-Arch, which CPack does not write, set on the finished packages.
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/VeskDebFinish.cmake)
-set(CPACK_VESK_MULTIARCH "libvesk1=same;vesk-standin-host=same;libvesk-dev=same;vesk-tools=foreign;libvesk1-dbgsym=same;vesk-standin-host-dbgsym=same")
+set(CPACK_VESK_MULTIARCH "libvesk1=same;vesk-standin-host=same;libvesk-dev=same;vesk-tools=foreign;libvesk1-dbgsym=same;vesk-standin-host-dbgsym=same;libvesk-array1=same;libvesk-array1-dbgsym=same")
 
 # A cross build packages for its target: Debian's name of the target
 # architecture, not the build machine's (which is CPack's default).
