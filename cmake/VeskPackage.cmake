@@ -1,13 +1,17 @@
 # Debian packages through CPack: cpack -G DEB in the build directory.
 #
-#   libvesk1          the shared library.  Depends on libc6 only (libm is part
-#                     of it) and recommends vesk-standin-host: libvesk.so.1
-#                     names libvok.so and libku.so, which in the host
-#                     application's process are the host's own, already loaded;
-#                     anywhere else its RUNPATH finds the stand-in.
+#   libvesk1          the shared library.  Depends on libc6 (libm is part of
+#                     it) and on vesk-standin-host: libvesk.so.1 names
+#                     libvok.so and libku.so as needed libraries and binds the
+#                     bridge's kuCreateString_800 and vokCallCorvane_800 at
+#                     load time, so it loads only where both are found.  In the
+#                     host application's process they are the host's own,
+#                     already loaded; anywhere else its RUNPATH finds the
+#                     stand-in, without which the library does not load.
 #   vesk-standin-host the stand-in host, libvok.so and libku.so, in the private
 #                     directory lib/<triplet>/vesk/standin, never on the
-#                     default library path.  Not needed inside the host.
+#                     default library path, so installed it claims no host
+#                     name for other programs.  Never loaded inside the host.
 #   libvesk-array1    the array library libvesk-array.so.1.  Depends on libc6
 #                     only: it names no host library.
 #   libvesk-dev       the headers, the libvesk.so and libvesk-array.so links,
@@ -54,12 +58,12 @@ raises host diagnostics through the host application's native API.
 .
 The library names the host's libvok.so and libku.so as needed libraries.  In
 the host application's process they are the host's own; elsewhere the library
-finds the stand-in host of vesk-standin-host.")
+loads the stand-in host of vesk-standin-host.")
 set(CPACK_DEBIAN_STANDIN_DESCRIPTION "stand-in host libraries for vesk outside its host application
 A libvok.so and a libku.so that record the host calls of vesk's diagnostics
-bridge, so that programs, tools and tests use libvesk1 outside the host
-application.  They live in a private directory that only libvesk1 looks in,
-never on the default library path, and are never used in the host's process.")
+bridge, so that libvesk1 loads outside the host application.  They live in
+a private directory that only libvesk1 looks in, never on the default library
+path, and are never used in the host's process.")
 set(CPACK_DEBIAN_ARRAYRUNTIME_DESCRIPTION "bit-exact elementary functions over arrays of binary64
 The functions of libvesk1 over arrays, on two or four vector lanes where the
 processor has them, every element bit for bit the scalar function's result.")
@@ -93,7 +97,7 @@ if(VESK_HOST_LIBRARY_DIR)
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libvesk1 ${VESK_SAME}${VESK_DEV_ARRAY}")
   set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libvesk1 ${VESK_SAME}")
 else()
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "vesk-standin-host ${VESK_SAME}")
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "vesk-standin-host ${VESK_SAME}")
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libvesk1 ${VESK_SAME}, vesk-standin-host ${VESK_SAME}${VESK_DEV_ARRAY}")
   set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libvesk1 ${VESK_SAME}, vesk-standin-host ${VESK_SAME}")
 endif()

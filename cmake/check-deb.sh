@@ -77,8 +77,9 @@ for deb in "${debs[@]}"; do
   fi
   case $name in
     libvesk1)
-      [[ $depends =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]] || fail "libvesk1 should depend on libc6 alone"
-      [[ $(dpkg-deb -f "$deb" Recommends) =~ ^vesk-standin-host\ $same$ ]] || fail "libvesk1 does not recommend its stand-in"
+      # The stand-in host is a dependency: the library does not load without it.
+      [[ $depends =~ ^libc6\ \(\>=\ [0-9.]+\),\ vesk-standin-host\ $same$ || $depends =~ ^vesk-standin-host\ $same,\ libc6\ \(\>=\ [0-9.]+\)$ ]] ||
+        fail "libvesk1 should depend on libc6 and vesk-standin-host alone"
       library_package "$deb" libvesk
       ;;
     libvesk-array1)
@@ -118,6 +119,36 @@ while IFS= read -r -d '' f; do
   [[ $(file -b "$f") == *ELF* && $(file -b "$f") != *", stripped"* ]] && fail "not stripped: ${f#"$work/root"}"
 done < <(find "$work/root" -type f ! -path '*/usr/lib/debug/*' -print0)
 echo "binaries stripped, debugging symbols in the -dbgsym packages"
+
+# Each library loads from its package and the packages it depends on,
+# unpacked alone (no chroot: ldd and ctypes with LD_LIBRARY_PATH).
+deb_of() { local deb; for deb in "${debs[@]}"; do [[ $(dpkg-deb -f "$deb" Package) == "$1" ]] && echo "$deb"; done; }
+# loads NAME LIBRARY [without]: unpacks NAME and those of its dependencies
+# that are these packages (none with "without"), then LIBRARY must load;
+# prints the loader's complaint and fails when it does not.
+loads() {
+  local tree out dep lib
+  tree=$(mktemp -d "$work/alone.XXXXXX")
+  dpkg-deb -x "$(deb_of "$1")" "$tree"
+  if [[ ${3:-} != without ]]; then
+    for dep in $(dpkg-deb -f "$(deb_of "$1")" Depends | tr ',' '\n' | awk '{print $1}'); do
+      [[ -z $(deb_of "$dep") ]] || dpkg-deb -x "$(deb_of "$dep")" "$tree"
+    done
+  fi
+  lib=$(find "$tree" -name "$2" -print -quit)
+  out=$(ldd "$lib" 2>&1) && ! grep -q 'not found' <<<"$out" &&
+    out=$(python3 -c 'import ctypes, sys; ctypes.CDLL(sys.argv[1])' "$lib" 2>&1) || { echo "$out"; return 1; }
+}
+loads libvesk1 libvesk.so.1 || fail "libvesk1 with its dependencies does not load"
+loads libvesk-array1 libvesk-array.so.1 || fail "libvesk-array1 with its dependencies does not load"
+loads libvesk-array1 libvesk-array.so.1 without || fail "libvesk-array1 alone does not load"
+# The guard's own test, and why libvesk1 depends on the stand-in: alone it
+# does not load.
+if out=$(loads libvesk1 libvesk.so.1 without); then
+  fail "libvesk1 loads without vesk-standin-host: its Depends on it is not needed"
+fi
+grep -qE 'lib(vok|ku)\.so => not found' <<<"$out" || fail "libvesk1 alone fails to load for another reason: $out"
+echo "libvesk1 and libvesk-array1 load from their packages and dependencies alone (libvesk1 without vesk-standin-host: $(grep -m1 -o 'lib[a-z]*\.so => not found' <<<"$out"))"
 
 # Errors and warnings fail; informational tags are shown.
 lintian_out=$(lintian --tag-display-limit 0 --fail-on error,warning "${debs[@]}" 2>&1) || {
