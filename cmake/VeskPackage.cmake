@@ -37,6 +37,9 @@ set(VESK_DEB_ARRAY "")
 if(TARGET vesk_array)
   list(APPEND CPACK_COMPONENTS_ALL ArrayRuntime)
   set(VESK_DEB_ARRAY ArrayRuntime)
+  if(TARGET vesk_python)
+    list(APPEND CPACK_COMPONENTS_ALL ArrayPython)
+  endif()
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SOURCE vesk)
@@ -48,6 +51,8 @@ set(CPACK_DEBIAN_STANDIN_PACKAGE_NAME vesk-standin-host)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libvesk-dev)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME vesk-tools)
 set(CPACK_DEBIAN_ARRAYRUNTIME_PACKAGE_NAME libvesk-array1)
+set(CPACK_DEBIAN_ARRAYPYTHON_PACKAGE_NAME python3-vesk)
+set(CPACK_DEBIAN_ARRAYPYTHON_PACKAGE_SECTION python)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION math)
 
@@ -67,6 +72,9 @@ path, and are never used in the host's process.")
 set(CPACK_DEBIAN_ARRAYRUNTIME_DESCRIPTION "bit-exact elementary functions over arrays of binary64
 The functions of libvesk1 over arrays, on two or four vector lanes where the
 processor has them, every element bit for bit the scalar function's result.")
+set(CPACK_DEBIAN_ARRAYPYTHON_DESCRIPTION "bit-exact elementary functions on binary64 as numpy ufuncs
+The Python 3 module vesk: vesk's functions as numpy ufuncs over
+libvesk-array1, every element bit for bit the scalar function's result.")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "bit-exact scalar elementary functions on binary64 - development files
 The C headers, the CMake package (vesk::vesk, and vesk::array with the
 component array) and the pkg-config files (vesk, vesk-array) of libvesk1 and
@@ -90,6 +98,21 @@ set(VESK_SAME "(= ${PROJECT_VERSION})")
 set(VESK_DEV_ARRAY "")
 if(VESK_DEB_ARRAY)
   set(VESK_DEV_ARRAY ", libvesk-array1 ${VESK_SAME}")
+endif()
+# python3-vesk: the extension is built for one Python version (its file name
+# carries the ABI tag) and against numpy's C API, whose ABI Debian's numpy
+# provides as python3-numpy-abiN.
+if(TARGET vesk_python)
+  set(VESK_PY "${VESK_PYTHON_VERSION_MAJOR}.${VESK_PYTHON_VERSION_MINOR}")
+  math(EXPR VESK_PY_NEXT "${VESK_PYTHON_VERSION_MINOR} + 1")
+  set(CPACK_DEBIAN_ARRAYPYTHON_PACKAGE_DEPENDS
+    "libvesk-array1 ${VESK_SAME}, python3 (>= ${VESK_PY}~), python3 (<< ${VESK_PYTHON_VERSION_MAJOR}.${VESK_PY_NEXT}), python3-numpy (>= 1:${VESK_NUMPY_VERSION})")
+  execute_process(COMMAND ${VESK_PYTHON_EXECUTABLE} -c
+    "import numpy.core._multiarray_umath as m; print(m._get_ndarray_c_version() & 0xffffff)"
+    OUTPUT_VARIABLE VESK_NUMPY_ABI OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status ERROR_QUIET)
+  if(status EQUAL 0 AND VESK_NUMPY_ABI MATCHES "^[0-9]+$")
+    string(APPEND CPACK_DEBIAN_ARRAYPYTHON_PACKAGE_DEPENDS ", python3-numpy-abi${VESK_NUMPY_ABI}")
+  endif()
 endif()
 if(VESK_HOST_LIBRARY_DIR)
   # Built against the real host: no stand-in package (the tool carries its own).

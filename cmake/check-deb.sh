@@ -27,7 +27,7 @@ done
 shopt -s nullglob
 debs=("$work"/out/*.deb "$work"/out/*.ddeb)
 names=$(for deb in "${debs[@]}"; do dpkg-deb -f "$deb" Package; done | sort | tr '\n' ' ')
-[[ $names == "libvesk-array1 libvesk-array1-dbgsym libvesk-dev libvesk1 libvesk1-dbgsym vesk-standin-host vesk-standin-host-dbgsym vesk-tools vesk-tools-dbgsym " ]] ||
+[[ $names == "libvesk-array1 libvesk-array1-dbgsym libvesk-dev libvesk1 libvesk1-dbgsym python3-vesk python3-vesk-dbgsym vesk-standin-host vesk-standin-host-dbgsym vesk-tools vesk-tools-dbgsym " ]] ||
   fail "unexpected packages: $names"
 
 same='\(= [0-9.]+\)'
@@ -86,6 +86,13 @@ for deb in "${debs[@]}"; do
       [[ $depends =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]] || fail "libvesk-array1 should depend on libc6 alone"
       library_package "$deb" libvesk-array
       grep -q '^ vesk_array_Level@Base ' "$work/ctl-libvesk-array/symbols" || fail "libvesk-array1's symbols file lacks vesk_array_Level"
+      ;;
+    python3-vesk)
+      [[ $depends =~ libvesk-array1\ $same && $depends =~ python3-numpy\ \( && $depends =~ python3\ \(\>= ]] ||
+        fail "python3-vesk does not depend on libvesk-array1, python3-numpy and python3"
+      grep -q '^\./usr/lib/python3/dist-packages/vesk/__init__\.py$' <<<"$files" &&
+        grep -qE '^\./usr/lib/python3/dist-packages/vesk/_vesk\.cpython-[0-9]+-[^/]+\.so$' <<<"$files" ||
+        fail "python3-vesk lacks vesk/__init__.py or the extension in /usr/lib/python3/dist-packages"
       ;;
     vesk-standin-host)
       [[ $multiarch == same ]] || fail "vesk-standin-host is not Multi-Arch: same"
@@ -181,5 +188,17 @@ if cmake -S "$consumer" -B "$work/no-array-cmake" -G Ninja -DCMAKE_PREFIX_PATH="
 fi
 grep -q 'component array of vesk is not installed' "$work/no-array.log" ||
   { cat "$work/no-array.log"; fail "find_package(vesk COMPONENTS array) failed without naming the component"; }
+# The Python module from the packages: imported from the unpacked
+# dist-packages, mapping the unpacked libvesk-array.so.1, then its tests.
+pydir=$work/root/usr/lib/python3/dist-packages
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=$pydir /usr/bin/python3 -c "
+import os, sys, numpy, vesk
+r = vesk.exp(numpy.array([1.0]))
+assert r.view(numpy.uint64)[0] == 0x4005BF0A8B14576A, hex(r.view(numpy.uint64)[0])
+maps = {l.split()[-1] for l in open('/proc/self/maps') if 'libvesk-array' in l}
+assert os.path.realpath(vesk.__file__).startswith(os.path.realpath(sys.argv[1])), vesk.__file__
+assert {os.path.dirname(m) for m in maps} == {os.path.realpath(sys.argv[2])}, maps
+print('python3-vesk:', vesk.__file__[len(sys.argv[3]):], vesk.level(), hex(r.view(numpy.uint64)[0]))" "$pydir" "$libdir" "$work/root" ||
+  fail "the packaged Python module does not import or load the packaged library"
 echo "array library: pkg-config and find_package(vesk COMPONENTS array) consumers ok; without the component: refused, naming it"
 echo "packages ok"
