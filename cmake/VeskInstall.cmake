@@ -99,6 +99,47 @@ if(TARGET vesk_array)
   endif()
 endif()
 
+# Section-3 manual pages: vesk.3 (vesk.h) and vesk_array.3 (vesk_array.h),
+# compressed without a time stamp, and a link NAME.3.gz to its page for every
+# function a header declares.
+find_program(VESK_GZIP gzip)
+set(VESK_MAN3_DIR ${PROJECT_BINARY_DIR}/man3)
+set(VESK_MAN3_PAGES "")
+set(VESK_MAN3_LINKS "")
+file(MAKE_DIRECTORY ${VESK_MAN3_DIR})
+foreach(page_header vesk:vesk.h vesk_array:vesk_array.h)
+  string(REPLACE ":" ";" page_header ${page_header})
+  list(GET page_header 0 page)
+  list(GET page_header 1 header)
+  if(page STREQUAL "vesk_array" AND NOT TARGET vesk_array)
+    continue()
+  endif()
+  set(source ${PROJECT_SOURCE_DIR}/man/${page}.3)
+  if(VESK_GZIP)
+    set(suffix .gz)
+    add_custom_command(OUTPUT ${VESK_MAN3_DIR}/${page}.3.gz
+      COMMAND ${VESK_GZIP} -9 -n -c ${source} > ${VESK_MAN3_DIR}/${page}.3.gz
+      DEPENDS ${source} VERBATIM)
+    list(APPEND VESK_MAN3_PAGES ${VESK_MAN3_DIR}/${page}.3.gz)
+  else()
+    set(suffix "")
+    list(APPEND VESK_MAN3_PAGES ${source})
+  endif()
+  file(STRINGS ${PROJECT_SOURCE_DIR}/include/${header} declarations REGEX "^VESK_(ARRAY_)?API ")
+  foreach(declaration IN LISTS declarations)
+    if(NOT declaration MATCHES "([A-Za-z_][A-Za-z0-9_]*)\\(")
+      message(FATAL_ERROR "no function name in ${header}: ${declaration}")
+    endif()
+    file(CREATE_LINK ${page}.3${suffix} ${VESK_MAN3_DIR}/${CMAKE_MATCH_1}.3${suffix} SYMBOLIC)
+    list(APPEND VESK_MAN3_LINKS ${VESK_MAN3_DIR}/${CMAKE_MATCH_1}.3${suffix})
+  endforeach()
+endforeach()
+if(VESK_GZIP)
+  add_custom_target(vesk_man3 ALL DEPENDS ${VESK_MAN3_PAGES})
+endif()
+install(FILES ${VESK_MAN3_PAGES} ${VESK_MAN3_LINKS}
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT Development)
+
 if(TARGET vesk_cli)
   # RUNPATH, not RPATH: $ORIGIN-relative, so the installed tree can move.
   file(RELATIVE_PATH VESK_BIN_TO_LIB /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})

@@ -104,7 +104,8 @@ for deb in "${debs[@]}"; do
       [[ $depends =~ libvesk1\ $same && $depends =~ vesk-standin-host\ $same && $depends =~ libvesk-array1\ $same ]] ||
         fail "libvesk-dev does not depend on its libvesk1, vesk-standin-host and libvesk-array1"
       for f in include/vesk.h /libvesk.so pkgconfig/vesk.pc cmake/vesk/veskConfig.cmake cmake/vesk/veskConfigVersion.cmake \
-               include/vesk_array.h /libvesk-array.so pkgconfig/vesk-array.pc cmake/vesk/veskArrayTargets.cmake; do
+               include/vesk_array.h /libvesk-array.so pkgconfig/vesk-array.pc cmake/vesk/veskArrayTargets.cmake \
+               man3/vesk.3.gz man3/vesk_array.3.gz; do
         grep -q -- "$f\$" <<<"$files" || fail "libvesk-dev lacks $f"
       done
       ;;
@@ -126,6 +127,18 @@ while IFS= read -r -d '' f; do
   [[ $(file -b "$f") == *ELF* && $(file -b "$f") != *", stripped"* ]] && fail "not stripped: ${f#"$work/root"}"
 done < <(find "$work/root" -type f ! -path '*/usr/lib/debug/*' -print0)
 echo "binaries stripped, debugging symbols in the -dbgsym packages"
+# A manual page for every export of both libraries, in libvesk-dev: its own
+# page or a link to its group's.
+dev_files=$(dpkg-deb -c "$(for deb in "${debs[@]}"; do [[ $(dpkg-deb -f "$deb" Package) == libvesk-dev ]] && echo "$deb"; done)")
+pages=0
+for lib in libvesk.so.1.0.0 libvesk-array.so.1.0.0; do
+  for f in $(nm -D --defined-only "$(find "$work/root" -name "$lib" -print -quit)" | awk '{print $3}'); do
+    grep -q " \./usr/share/man/man3/$f\.3\.gz\( -> vesk\(_array\)\?\.3\.gz\)\?$" <<<"$dev_files" &&
+      [[ -f $work/root/usr/share/man/man3/$f.3.gz ]] || fail "no manual page for $f in libvesk-dev"
+    pages=$((pages + 1))
+  done
+done
+echo "manual pages: every one of the $pages exports has one in libvesk-dev"
 
 # Each library loads from its package and the packages it depends on,
 # unpacked alone (no chroot: ldd and ctypes with LD_LIBRARY_PATH).
