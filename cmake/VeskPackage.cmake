@@ -15,16 +15,19 @@
 #   libvesk-array1    the array library libvesk-array.so.1.  Depends on libc6
 #                     only: it names no host library.
 #   libvesk-dev       the headers, the libvesk.so and libvesk-array.so links,
-#                     the CMake and pkg-config files; depends on the above,
+#                     the CMake and pkg-config files, the section-3 manual
+#                     pages; depends on the three above,
 #                     since linking libvesk.so needs the libraries it names.
+#   python3-vesk      the Python module vesk (numpy ufuncs) in
+#                     lib/python3/dist-packages, over libvesk-array1.
 #   vesk-tools        the vesk tool and its man page.
 #   *-dbgsym          the debugging symbols, split from the stripped binaries.
 #
 # Configure with -DCMAKE_INSTALL_PREFIX=/usr (Debian's multiarch layout) and
 # -DCMAKE_BUILD_TYPE=RelWithDebInfo (the symbols for the -dbgsym packages).
 # Each package carries the copyright file and the changelog; libvesk1 has a
-# symbols file and an ldconfig trigger.  cmake/VeskDebFinish.cmake sets the
-# Multi-Arch fields after CPack.
+# symbols file and an ldconfig trigger, and so has libvesk-array1.
+# cmake/VeskDebFinish.cmake sets the Multi-Arch fields after CPack.
 set(CPACK_PACKAGE_NAME vesk)
 set(CPACK_PACKAGE_VENDOR "vesk maintainers")
 set(CPACK_PACKAGE_CONTACT "vesk maintainers <maintainers@users.noreply.c-seed-c9a42de4.example>")
