@@ -2,9 +2,9 @@
 # The consumers of an installed vesk, each with nothing but the install: the C
 # example through `pkg-config --cflags --libs vesk` (linked with --as-needed),
 # the C++ example through find_package(vesk) and vesk::vesk, Python through
-# ctypes.CDLL("libvesk.so.1"), the installed tool, and a host application in
-# miniature that must bind the bridge to its own libvok.so and libku.so, never
-# to the stand-in.  Exits non-zero on the first failure.
+# ctypes.CDLL("libvesk.so.1"), the installed tool (and its selftest), and a
+# host application in miniature that must bind the bridge to its own
+# libvok.so and libku.so, never to the stand-in.  Exits non-zero on the first failure.
 #
 #   examples/run-consumers.sh [BUILD_DIR]
 #       installs BUILD_DIR (a configured and built vesk tree; without it a
@@ -140,5 +140,8 @@ echo "$out"
 out=$("$prefix/bin/vesk" diag E:x 1)
 [[ $out == *'"warning") -> 0' ]] || fail "vesk diag E:x 1 printed: $out"
 echo "$out"
+# the installed libraries' digests as recorded (the array library where installed)
+out=$("$prefix/bin/vesk" selftest) || fail "vesk selftest failed: $out"
+grep -E '^(libvesk|selftest:)' <<<"$out"
 
 step "all consumers passed"

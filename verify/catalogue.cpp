@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 namespace vesk_catalogue {
 
@@ -37,12 +38,8 @@ const Group* Catalogue::find(const std::string& name) const {
   return nullptr;
 }
 
-bool read(const std::string& path, Catalogue* out, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
+bool parse(const std::string& text, const std::string& path, Catalogue* out, std::string* error) {
+  std::istringstream in(text);
   out->path = path;
   out->groups.clear();
   int number = 0;
@@ -79,11 +76,18 @@ bool read(const std::string& path, Catalogue* out, std::string* error) {
     e.arguments = static_cast<int>(words.size());
     out->groups.back().entries.push_back(std::move(e));
   }
-  if (in.bad()) {
+  return true;
+}
+
+bool read(const std::string& path, Catalogue* out, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
     *error = path + ": " + std::strerror(errno);
     return false;
   }
-  return true;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse(text.str(), path, out, error);
 }
 
 const std::vector<std::string>& files() {

@@ -38,6 +38,10 @@ struct Catalogue {
 // Parses one file; false with *error naming the file, line and fault.
 bool read(const std::string& path, Catalogue* out, std::string* error);
 
+// Parses a file's text, named path in the messages (a copy built into a
+// program).
+bool parse(const std::string& text, const std::string& path, Catalogue* out, std::string* error);
+
 // The catalogue's directory: $VESK_CATALOGUE_DIR if set, else the source
 // tree's verify/catalogue.
 std::string directory();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalogue.h"
+#include "digest.h"
 #include "expect_bits.h"
 #include "vesk.h"
 #include "vesk_exports.h"
@@ -879,6 +880,100 @@ TEST(Accuracy, UsageErrorsGiveStatusTwo) {
   const Outcome help = run_program(VESK_ACCURACY, "--help", "");
   EXPECT_EQ(0, help.status);
   EXPECT_EQ(0u, help.out.find("usage: vesk_accuracy")) << help.out;
+}
+#endif
+
+// The digest as vesk(1) defines it, over --print-inputs and the results of
+// those inputs through --batch, is the recorded one: the definition another
+// implementation follows is the one the tool computes.
+TEST(Selftest, TheDefinedDigestOfTheInputsAndResultsIsTheRecordedOne) {
+  const std::string recorded = slurp(VESK_DIGESTS_FILE);
+  for (const char* name : {"pi", "pow", "sincos"}) {
+    const Outcome in = run(std::string("selftest --print-inputs ") + name);
+    ASSERT_EQ(0, in.status) << in.err;
+    std::string batch;
+    for (const std::string& l : lines(in.out)) batch += std::string(name) + " " + l + "\n";
+    if (in.out.empty()) batch = std::string(name) + "\n";
+    const Outcome out = run("--batch", batch);
+    ASSERT_EQ(0, out.status) << out.err;
+    const std::vector<std::string> input_lines = lines(in.out), result_lines = lines(out.out);
+    ASSERT_EQ(std::max<size_t>(input_lines.size(), 1), result_lines.size()) << name;
+    uint64_t h = vesk_verify::kDigestStart;
+    const auto words = [&](const std::string& l) {
+      std::istringstream w(l);
+      for (std::string t; w >> t;)
+        if (t.size() == 18 && t.rfind("0x", 0) == 0) h = vesk_verify::digest_word(h, std::stoull(t, nullptr, 16));
+    };
+    for (size_t i = 0; i < result_lines.size(); ++i) {
+      if (!input_lines.empty()) words(input_lines[i]);
+      words(result_lines[i]);
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "\n%s %016llx\n", name, static_cast<unsigned long long>(h));
+    EXPECT_NE(std::string::npos, recorded.find(line)) << "computed" << line << "recorded:\n" << recorded;
+  }
+}
+
+TEST(Selftest, UsageErrorsGiveStatusTwo) {
+  for (const char* args : {"--frob", "--print-inputs", "--print-inputs frob", "--print-inputs exp extra"}) {
+    const Outcome r = run(std::string("selftest ") + args);
+    EXPECT_EQ(2, r.status) << args;
+    EXPECT_EQ(1u, lines(r.err).size()) << args << ": " << r.err;
+    EXPECT_EQ("", r.out) << args;
+  }
+}
+
+#if defined(VESK_SELFTEST_FLIP_EXP)
+// The rows of vesk selftest's table that are not "ok", as "FUNCTION LEVEL
+// RESULT"; a DIFFERS row must show two different digests.
+std::vector<std::string> selftest_faults(const std::string& out) {
+  std::vector<std::string> faults;
+  for (const std::string& l : lines(out)) {
+    std::istringstream in(l);
+    std::vector<std::string> w;
+    for (std::string word; in >> word;) w.push_back(word);
+    const bool row = w.size() >= 5 && w[1].find_first_not_of("0123456789") == std::string::npos &&
+                     (w[2] == "export" || w[2] == "scalar" || w[2] == "sse2" || w[2] == "avx2");
+    if (!row || w[3] == "ok") continue;
+    faults.push_back(w[0] + " " + w[2] + " " + w[3]);
+    if (w[3] == "DIFFERS") EXPECT_NE(w[4], w[5]) << l;
+  }
+  return faults;
+}
+
+std::string real_path(const char* path) {
+  char* p = realpath(path, nullptr);
+  const std::string r = p != nullptr ? p : path;
+  std::free(p);
+  return r;
+}
+
+// libvesk.so.1's vesk_scalar_Exp with one result's last bit flipped, put
+// before it: only exp's export differs (the array library has its own code).
+TEST(Selftest, OneFlippedBitOfAScalarExportDiffers) {
+  const Outcome r = run_program("env", std::string("LD_PRELOAD='") + VESK_SELFTEST_FLIP_EXP +
+                                           "' ASAN_OPTIONS=verify_asan_link_order=0 '" + VESK_TOOL + "' selftest", "");
+  EXPECT_EQ(1, r.status) << r.out << r.err;
+  EXPECT_EQ(std::vector<std::string>{"exp export DIFFERS"}, selftest_faults(r.out)) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("libvesk.so.1: " + real_path(VESK_SELFTEST_FLIP_EXP) + "\n")) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("digests NOT as recorded")) << r.out;
+}
+
+// A stand-in array library found first by the loader, with one flipped bit
+// of sin at the level sse2 only: that one level of that one function differs,
+// and --print-digests refuses to vouch for the scalar exports' digests.
+TEST(Selftest, OneFlippedBitAtOneArrayLevelDiffers) {
+  const std::string env = std::string("LD_LIBRARY_PATH='") + VESK_SELFTEST_FAULTY_ARRAY_DIR + "' '" + VESK_TOOL + "'";
+  const Outcome r = run_program("env", env + " selftest", "");
+  EXPECT_EQ(1, r.status) << r.out << r.err;
+  EXPECT_EQ(std::vector<std::string>{"sin sse2 DIFFERS"}, selftest_faults(r.out)) << r.out;
+  EXPECT_NE(std::string::npos,
+            r.out.find("libvesk-array.so.1: " + real_path(VESK_SELFTEST_FAULTY_ARRAY_DIR) + "/libvesk-array.so.1,"))
+      << r.out;
+  const Outcome p = run_program("env", env + " selftest --print-digests", "");
+  EXPECT_EQ(1, p.status) << p.out << p.err;
+  EXPECT_EQ(std::vector<std::string>{"vesk selftest: sin at array level sse2 does not give the scalar export's digest"},
+            lines(p.err));
 }
 #endif
 

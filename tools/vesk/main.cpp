@@ -4,6 +4,7 @@
 //   vesk --batch table.txt       one output line per line of "FUNCTION ARGS..."
 //   vesk --compare sin 1e22      beside the C library's result and the distance
 //   vesk ulp log 0.5 2           the error against MPFR (when built with it)
+//   vesk selftest                the installed libraries' digests against the recorded ones
 //
 // Exit status: 0 when every input was evaluated, 1 when any input was
 // rejected (the rest of a batch is still evaluated), 2 for a usage or I/O error.
@@ -19,6 +20,7 @@
 #include "functions.h"
 #include "number.h"
 #include "output.h"
+#include "selftest.h"
 #include "ulp_command.h"
 
 #ifndef VESK_VERSION
@@ -35,6 +37,7 @@ constexpr const char kUsage[] =
     "usage: vesk [OPTIONS] FUNCTION [ARGUMENT...]\n"
     "       vesk [OPTIONS] --batch [FILE]\n"
     "       vesk ulp FUNCTION LO HI [N] [--seed S] [--max-ulp E] ...   (vesk ulp --help)\n"
+    "       vesk selftest [--print-digests | --print-inputs FUNCTION]   (vesk selftest --help)\n"
     "\n"
     "Evaluates vesk's bit-exact functions and prints each result as the shortest\n"
     "decimal that reads back to it and as its 64-bit pattern.  vesk --list shows\n"
@@ -368,6 +371,7 @@ bool is_negative_number(const char* a) {
 
 int run(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "ulp") == 0) return run_ulp(argc - 1, argv + 1);
+  if (argc >= 2 && std::strcmp(argv[1], "selftest") == 0) return run_selftest(argc - 1, argv + 1);
 
   // getopt_long moves the arguments behind the options; a negative number is
   // hidden from it behind a stand-in word of its own and put back afterwards.

@@ -8,6 +8,7 @@
 #include "catalogue.h"
 
 #include "bits.h"
+#include "digest.h"
 
 namespace vesk_verify {
 
@@ -92,12 +93,8 @@ void evaluate_all(const Exports& e, const VectorSet& v, uint64_t* out) {
 }
 
 std::string digest(const uint64_t* r, size_t n) {
-  uint64_t h = 0xCBF29CE484222325;
-  for (size_t i = 0; i < n; ++i)
-    for (int b = 0; b < 64; b += 8) {
-      h ^= (r[i] >> b) & 0xFF;
-      h *= 0x100000001B3;
-    }
+  uint64_t h = kDigestStart;
+  for (size_t i = 0; i < n; ++i) h = digest_word(h, r[i]);
   char buf[20];
   std::snprintf(buf, sizeof buf, "%016" PRIx64, h);
   return buf;
