@@ -5,9 +5,13 @@
 #   lib/libvesk.so, include/vesk.h,         development  (package libvesk-dev)
 #     lib/cmake/vesk/, lib/pkgconfig/vesk.pc
 #   bin/vesk, share/man/man1/vesk.1.gz,     tool         (package vesk-tools)
-#   lib/libvesk-array.so.1, include/vesk_array.h, lib/pkgconfig/vesk-array.pc,
-#     lib/python3/dist-packages/vesk/       array library and its Python module
-#                                           (components Array*, not in the packages)
+#   lib/libvesk-array.so.1.0.0, .so.1       array runtime (package libvesk-array1)
+#   lib/libvesk-array.so, include/vesk_array.h,
+#     lib/pkgconfig/vesk-array.pc,          array development (package libvesk-dev)
+#     lib/cmake/vesk/veskArrayTargets.cmake
+#   lib/python3/dist-packages/vesk/         Python module (package python3-vesk)
+#   share/man/man3/vesk.3.gz, vesk_array.3.gz and a link for each export
+#                                           (package libvesk-dev)
 #
 # libvesk.so.1 names libvok.so and libku.so as needed libraries.  In the host
 # process they are the host's own: loaded before vesk, they are matched by name
@@ -66,22 +70,21 @@ install(FILES ${PROJECT_BINARY_DIR}/vesk.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
 
 # The array library, vesk::array (libvesk-array.so.1, include/vesk_array.h,
-# pkg-config vesk-array) and its Python module.  Components of their own, so
-# the Debian packages above keep their contents.
+# pkg-config vesk-array) and its Python module.  Its runtime is a component of
+# its own (package libvesk-array1); its development files are libvesk-dev's.
 if(TARGET vesk_array)
   # An export set of its own, which veskConfig.cmake includes where it is
-  # installed: the Debian packages, without the array library, keep a
-  # complete veskTargets.cmake.
+  # installed; find_package(vesk COMPONENTS array) requires it.
   install(TARGETS vesk_array EXPORT veskArrayTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ArrayRuntime NAMELINK_COMPONENT ArrayDevelopment
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ArrayRuntime NAMELINK_COMPONENT Development
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
   install(EXPORT veskArrayTargets NAMESPACE vesk:: FILE veskArrayTargets.cmake
-    DESTINATION ${VESK_CMAKE_DIR} COMPONENT ArrayDevelopment)
+    DESTINATION ${VESK_CMAKE_DIR} COMPONENT Development)
   install(FILES ${PROJECT_SOURCE_DIR}/include/vesk_array.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT ArrayDevelopment)
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/vesk-array.pc.in ${PROJECT_BINARY_DIR}/vesk-array.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/vesk-array.pc
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT ArrayDevelopment)
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
   # The extension finds the library through its RUNPATH, relative to the
   # package.
   set(VESK_PYTHON_DIR lib/python3/dist-packages CACHE STRING
@@ -95,6 +98,47 @@ if(TARGET vesk_array)
       DESTINATION ${VESK_PYTHON_DIR}/vesk COMPONENT ArrayPython)
   endif()
 endif()
+
+# Section-3 manual pages: vesk.3 (vesk.h) and vesk_array.3 (vesk_array.h),
+# compressed without a time stamp, and a link NAME.3.gz to its page for every
+# function a header declares.
+find_program(VESK_GZIP gzip)
+set(VESK_MAN3_DIR ${PROJECT_BINARY_DIR}/man3)
+set(VESK_MAN3_PAGES "")
+set(VESK_MAN3_LINKS "")
+file(MAKE_DIRECTORY ${VESK_MAN3_DIR})
+foreach(page_header vesk:vesk.h vesk_array:vesk_array.h)
+  string(REPLACE ":" ";" page_header ${page_header})
+  list(GET page_header 0 page)
+  list(GET page_header 1 header)
+  if(page STREQUAL "vesk_array" AND NOT TARGET vesk_array)
+    continue()
+  endif()
+  set(source ${PROJECT_SOURCE_DIR}/man/${page}.3)
+  if(VESK_GZIP)
+    set(suffix .gz)
+    add_custom_command(OUTPUT ${VESK_MAN3_DIR}/${page}.3.gz
+      COMMAND ${VESK_GZIP} -9 -n -c ${source} > ${VESK_MAN3_DIR}/${page}.3.gz
+      DEPENDS ${source} VERBATIM)
+    list(APPEND VESK_MAN3_PAGES ${VESK_MAN3_DIR}/${page}.3.gz)
+  else()
+    set(suffix "")
+    list(APPEND VESK_MAN3_PAGES ${source})
+  endif()
+  file(STRINGS ${PROJECT_SOURCE_DIR}/include/${header} declarations REGEX "^VESK_(ARRAY_)?API ")
+  foreach(declaration IN LISTS declarations)
+    if(NOT declaration MATCHES "([A-Za-z_][A-Za-z0-9_]*)\\(")
+      message(FATAL_ERROR "no function name in ${header}: ${declaration}")
+    endif()
+    file(CREATE_LINK ${page}.3${suffix} ${VESK_MAN3_DIR}/${CMAKE_MATCH_1}.3${suffix} SYMBOLIC)
+    list(APPEND VESK_MAN3_LINKS ${VESK_MAN3_DIR}/${CMAKE_MATCH_1}.3${suffix})
+  endforeach()
+endforeach()
+if(VESK_GZIP)
+  add_custom_target(vesk_man3 ALL DEPENDS ${VESK_MAN3_PAGES})
+endif()
+install(FILES ${VESK_MAN3_PAGES} ${VESK_MAN3_LINKS}
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT Development)
 
 if(TARGET vesk_cli)
   # RUNPATH, not RPATH: $ORIGIN-relative, so the installed tree can move.

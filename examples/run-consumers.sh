@@ -125,8 +125,12 @@ CMAKE
 
   step "C++ example: vesk's source tree through add_subdirectory, vesk::vesk"
   cmake -S "$root/examples/cpp" -B "$work/subdir" -G Ninja -DVESK_SOURCE_DIR="$root" >/dev/null
+  # Taken in by another project, vesk adds no tests of its own.
+  grep -qx 'VESK_BUILD_TESTS:BOOL=OFF' "$work/subdir/CMakeCache.txt" && [[ ! -e $work/subdir/vesk/tests ]] ||
+    fail "add_subdirectory(vesk) builds vesk's tests"
   cmake --build "$work/subdir" -j "${VESK_JOBS:-4}" >/dev/null
   "$work/subdir/example" | tail -1
+  echo "no tests of vesk's in the consumer's build"
 fi
 
 step "installed tool, with no host libraries on the path"

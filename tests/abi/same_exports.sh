@@ -3,8 +3,9 @@
 # version scripts the libraries are linked with and the Debian symbols file
 # name exactly the symbols of its lists.
 #
-# Usage: same_exports.sh [SCALAR_MAP ARRAY_MAP SYMBOLS]
-#   default: src/vesk.map, src/array/vesk-array.map, cmake/libvesk1.symbols
+# Usage: same_exports.sh [SCALAR_MAP ARRAY_MAP SYMBOLS [ARRAY_SYMBOLS]]
+#   default: src/vesk.map, src/array/vesk-array.map, cmake/libvesk1.symbols,
+#   cmake/libvesk-array1.symbols
 # Exit 0: the same names; 1: some list differs.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/guard_checks.sh"
@@ -12,6 +13,7 @@ root=$(cd "$guard_dir/../.." && pwd)
 scalar_map=${1:-$root/src/vesk.map}
 array_map=${2:-$root/src/array/vesk-array.map}
 symbols=${3:-$root/cmake/libvesk1.symbols}
+array_symbols=${4:-$root/cmake/libvesk-array1.symbols}
 
 # same FILE NAMES NAME...: FILE gives the names NAMES (one a line) and they
 # are the NAMEs, in any order.
@@ -22,13 +24,16 @@ same() {
   if [[ -n $diff_lines ]]; then fail "$file differs from $export_list:"; echo "$diff_lines"
   else ok "$file: the $# exports of the list"; fi
 }
+# The names of a Debian symbols file.
+symbol_names() { awk '/^ [A-Za-z_]/ {sub(/@.*/, ""); gsub(/ /, ""); print}' "$1"; }
 # The names of a version script's global: block.
 map_names() { awk '/global:/ {on = 1; next} /local:/ {on = 0} on {gsub(/[ \t;]/, ""); if ($0 != "") print}' "$1"; }
 
 read_exports VESK_SCALAR_EXPORTS 13
 same "$scalar_map" "$(map_names "$scalar_map")" "${exports[@]}"
-same "$symbols" "$(awk '/^ [A-Za-z_]/ {sub(/@.*/, ""); gsub(/ /, ""); print}' "$symbols")" "${exports[@]}"
+same "$symbols" "$(symbol_names "$symbols")" "${exports[@]}"
 read_exports VESK_ARRAY_EXPORTS 12
 same "$array_map" "$(map_names "$array_map")" "${exports[@]}"
+same "$array_symbols" "$(symbol_names "$array_symbols")" "${exports[@]}"
 if ((failures)); then echo "export lists: $failures differ"; exit 1; fi
 echo "export lists: all the same"
