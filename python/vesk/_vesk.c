@@ -46,6 +46,15 @@ typedef struct {
   double buffer[BLOCK];
 } operand;
 
+/* The strided copies, on locals the compiler keeps in registers (a store
+ * through memcpy may alias any object, the operand's own fields too). */
+static void gather(double *restrict b, const char *restrict p, npy_intp step, npy_intp m) {
+  for (npy_intp k = 0; k < m; ++k) memcpy(&b[k], p + k * step, sizeof(double));
+}
+static void scatter(char *restrict p, npy_intp step, const double *restrict b, npy_intp m) {
+  for (npy_intp k = 0; k < m; ++k) memcpy(p + k * step, &b[k], sizeof(double));
+}
+
 /* The buffer is left unset: every element is written before it is read. */
 static void start(operand *op, char *data, npy_intp step) {
   op->data = data;
@@ -64,7 +73,7 @@ static const double *input_block(operand *op, npy_intp i, npy_intp m) {
     }
     return op->buffer;
   }
-  for (npy_intp k = 0; k < m; ++k) memcpy(&op->buffer[k], op->data + (i + k) * op->step, sizeof(double));
+  gather(op->buffer, op->data + i * op->step, op->step, m);
   return op->buffer;
 }
 
@@ -76,7 +85,7 @@ static double *output_place(operand *op, npy_intp i) {
 
 static void output_block(const operand *op, npy_intp i, npy_intp m) {
   if (op->step == (npy_intp)sizeof(double)) return;
-  for (npy_intp k = 0; k < m; ++k) memcpy(op->data + (i + k) * op->step, &op->buffer[k], sizeof(double));
+  scatter(op->data + i * op->step, op->step, op->buffer, m);
 }
 
 static int contiguous(npy_intp step) { return step == (npy_intp)sizeof(double); }
