@@ -94,8 +94,12 @@ if(TARGET vesk_array)
     set_target_properties(vesk_python PROPERTIES INSTALL_RPATH "$ORIGIN/${VESK_PYTHON_TO_LIB}")
     target_link_options(vesk_python PRIVATE -Wl,--enable-new-dtags)
     install(TARGETS vesk_python LIBRARY DESTINATION ${VESK_PYTHON_DIR}/vesk COMPONENT ArrayPython)
-    install(FILES ${PROJECT_SOURCE_DIR}/python/vesk/__init__.py
+    install(FILES ${PROJECT_SOURCE_DIR}/python/vesk/__init__.py ${PROJECT_SOURCE_DIR}/python/vesk/__main__.py
+      ${PROJECT_SOURCE_DIR}/python/vesk/selftest.py
       DESTINATION ${VESK_PYTHON_DIR}/vesk COMPONENT ArrayPython)
+    if(TARGET vesk_python_selftest_data)
+      install(DIRECTORY ${VESK_PYTHON_PACKAGE}/selftest DESTINATION ${VESK_PYTHON_DIR}/vesk COMPONENT ArrayPython)
+    endif()
   endif()
 endif()
 

@@ -93,6 +93,9 @@ for deb in "${debs[@]}"; do
       grep -q '^\./usr/lib/python3/dist-packages/vesk/__init__\.py$' <<<"$files" &&
         grep -qE '^\./usr/lib/python3/dist-packages/vesk/_vesk\.cpython-[0-9]+-[^/]+\.so$' <<<"$files" ||
         fail "python3-vesk lacks vesk/__init__.py or the extension in /usr/lib/python3/dist-packages"
+      for f in __main__.py selftest.py selftest/digests.txt selftest/exp.npy; do
+        grep -qxF "./usr/lib/python3/dist-packages/vesk/$f" <<<"$files" || fail "python3-vesk lacks vesk/$f"
+      done
       ;;
     vesk-standin-host)
       [[ $multiarch == same ]] || fail "vesk-standin-host is not Multi-Arch: same"
@@ -202,7 +205,8 @@ fi
 grep -q 'component array of vesk is not installed' "$work/no-array.log" ||
   { cat "$work/no-array.log"; fail "find_package(vesk COMPONENTS array) failed without naming the component"; }
 # The Python module from the packages: imported from the unpacked
-# dist-packages, mapping the unpacked libvesk-array.so.1, then its tests.
+# dist-packages, mapping the unpacked libvesk-array.so.1, then its tests
+# and its selftest.
 pydir=$work/root/usr/lib/python3/dist-packages
 PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=$pydir /usr/bin/python3 -c "
 import os, sys, numpy, vesk
@@ -213,5 +217,8 @@ assert os.path.realpath(vesk.__file__).startswith(os.path.realpath(sys.argv[1]))
 assert {os.path.dirname(m) for m in maps} == {os.path.realpath(sys.argv[2])}, maps
 print('python3-vesk:', vesk.__file__[len(sys.argv[3]):], vesk.level(), hex(r.view(numpy.uint64)[0]))" "$pydir" "$libdir" "$work/root" ||
   fail "the packaged Python module does not import or load the packaged library"
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=$pydir /usr/bin/python3 -m vesk selftest >"$work/pyselftest.log" ||
+  { cat "$work/pyselftest.log"; fail "python3 -m vesk selftest of the packaged module failed"; }
+tail -1 "$work/pyselftest.log"
 echo "array library: pkg-config and find_package(vesk COMPONENTS array) consumers ok; without the component: refused, naming it"
 echo "packages ok"

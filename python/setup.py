@@ -6,13 +6,22 @@ include/ and the build's src/array/), else from pkg-config vesk-array (an
 installation; PKG_CONFIG_PATH=PREFIX/lib/pkgconfig for another prefix).  The
 extension's RUNPATH is that library directory, so the module loads the
 library it was built against.
+
+`python3 -m vesk selftest` needs the package's selftest/ data, written from
+the vesk tool by make_selftest_data.py: with VESK_TOOL (the vesk executable)
+and VESK_DIGESTS_FILE (the source tree's tools/vesk/digests/MAJOR.txt) both
+set, the build writes it into the built package; without them the package
+has no such data and the selftest says so (exit status 2).  A CMake build
+writes it into its own package directory and installs it.
 """
 
 import os
 import subprocess
+import sys
 
 import numpy
 from setuptools import Extension, setup
+from setuptools.command.build_py import build_py
 
 
 def library_dirs():
@@ -35,8 +44,19 @@ def library_dirs():
 # each; -Ofast yields to a later -O level).
 EXACT = ["-fno-fast-math", "-fno-unsafe-math-optimizations", "-O2"]
 
+
+class build_py_with_selftest_data(build_py):
+    def run(self):
+        super().run()
+        tool, digests = os.environ.get("VESK_TOOL"), os.environ.get("VESK_DIGESTS_FILE")
+        if tool and digests:
+            here = os.path.dirname(os.path.abspath(__file__))
+            subprocess.run([sys.executable, os.path.join(here, "make_selftest_data.py"), tool, digests,
+                            os.path.join(self.build_lib, "vesk")], check=True)
+
+
 include_dir, library_dir = library_dirs()
-setup(ext_modules=[Extension(
+setup(cmdclass={"build_py": build_py_with_selftest_data}, ext_modules=[Extension(
     "vesk._vesk", ["vesk/_vesk.c"],
     include_dirs=[include_dir, numpy.get_include()],
     library_dirs=[library_dir], libraries=["vesk-array"], runtime_library_dirs=[library_dir],

@@ -2,6 +2,8 @@
 process and on a cluster of worker processes), xarray keeps coordinates."""
 
 import os
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -42,7 +44,7 @@ def test_xarray_keeps_coordinates_and_attributes():
     assert_bits(vesk.exp(ds)["v"].values, want("exp", x), "dataset")
 
 
-def test_distributed_cluster_of_worker_processes_gives_the_same_bits():
+def test_distributed_cluster_of_worker_processes_gives_the_same_bits(tmp_path):
     distributed = pytest.importorskip("distributed")
     n = 10_000_000
     rng = np.random.default_rng(11)
@@ -64,7 +66,29 @@ def test_distributed_cluster_of_worker_processes_gives_the_same_bits():
         got_sin, got_mod = client.gather(futures)
     assert_bits(got_sin, single_sin, "sin on the cluster")
     assert_bits(got_mod, single_mod, "mod on the cluster")
-    # And the scalar export's bits, on a sample of every chunk.
+    # And the scalar export's bits on every element: the array library's
+    # scalar level (each element through the scalar export) in a process of
+    # its own, itself checked against the export through ctypes on a sample.
+    np.save(tmp_path / "x.npy", x)
+    np.save(tmp_path / "y.npy", y)
+    child = subprocess.run([sys.executable, "-c", SCALAR_LEVEL_CHILD, str(tmp_path)],
+                           env=dict(os.environ, VESK_ARRAY_LEVEL="scalar"), capture_output=True, text=True)
+    assert child.returncode == 0 and child.stdout == "scalar\n", child.stdout + child.stderr
+    scalar_sin, scalar_mod = np.load(tmp_path / "sin.npy"), np.load(tmp_path / "mod.npy")
     sample = np.random.default_rng(12).choice(n, 4000, replace=False)
-    assert_bits(got_sin[sample], want("sin", x[sample]), "sin")
-    assert_bits(got_mod[sample], want("mod", x[sample], y[sample]), "mod")
+    assert_bits(scalar_sin[sample], want("sin", x[sample]), "sin at the scalar level")
+    assert_bits(scalar_mod[sample], want("mod", x[sample], y[sample]), "mod at the scalar level")
+    assert_bits(got_sin, scalar_sin, "sin on the cluster against the scalar level")
+    assert_bits(got_mod, scalar_mod, "mod on the cluster against the scalar level")
+
+
+# The child of the test above: sin(x) and mod(x, y) of DIR's x.npy and y.npy
+# at the level VESK_ARRAY_LEVEL names, into DIR; prints the level it ran.
+SCALAR_LEVEL_CHILD = """
+import sys, pathlib, numpy as np, vesk
+d = pathlib.Path(sys.argv[1])
+x, y = np.load(d / "x.npy"), np.load(d / "y.npy")
+np.save(d / "sin.npy", vesk.sin(x))
+np.save(d / "mod.npy", vesk.mod(x, y))
+print(vesk.level())
+"""

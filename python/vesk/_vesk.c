@@ -23,6 +23,8 @@
 #include <numpy/ufuncobject.h>
 
 #include <fenv.h>
+#include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "vesk_array.h"
@@ -44,6 +46,15 @@ typedef struct {
   double buffer[BLOCK];
 } operand;
 
+/* The strided copies, on locals the compiler keeps in registers (a store
+ * through memcpy may alias any object, the operand's own fields too). */
+static void gather(double *restrict b, const char *restrict p, npy_intp step, npy_intp m) {
+  for (npy_intp k = 0; k < m; ++k) memcpy(&b[k], p + k * step, sizeof(double));
+}
+static void scatter(char *restrict p, npy_intp step, const double *restrict b, npy_intp m) {
+  for (npy_intp k = 0; k < m; ++k) memcpy(p + k * step, &b[k], sizeof(double));
+}
+
 /* The buffer is left unset: every element is written before it is read. */
 static void start(operand *op, char *data, npy_intp step) {
   op->data = data;
@@ -62,7 +73,7 @@ static const double *input_block(operand *op, npy_intp i, npy_intp m) {
     }
     return op->buffer;
   }
-  for (npy_intp k = 0; k < m; ++k) memcpy(&op->buffer[k], op->data + (i + k) * op->step, sizeof(double));
+  gather(op->buffer, op->data + i * op->step, op->step, m);
   return op->buffer;
 }
 
@@ -74,7 +85,7 @@ static double *output_place(operand *op, npy_intp i) {
 
 static void output_block(const operand *op, npy_intp i, npy_intp m) {
   if (op->step == (npy_intp)sizeof(double)) return;
-  for (npy_intp k = 0; k < m; ++k) memcpy(op->data + (i + k) * op->step, &op->buffer[k], sizeof(double));
+  scatter(op->data + i * op->step, op->step, op->buffer, m);
 }
 
 static int contiguous(npy_intp step) { return step == (npy_intp)sizeof(double); }
@@ -214,7 +225,66 @@ static PyObject *level(PyObject *self, PyObject *unused) {
   return PyUnicode_FromString(vesk_array_Level());
 }
 
+/* FNV-1a over each 64-bit word's eight bytes, least significant first, from
+ * FNV-1a's offset basis: the digest vesk selftest computes (verify/digest.h). */
+static PyObject *digest(PyObject *self, PyObject *arg) {
+  (void)self;
+  Py_buffer b;
+  if (PyObject_GetBuffer(arg, &b, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT) < 0) return NULL;
+  /* numpy's uint64 is "L" (or "Q"), "<L" when the order is given */
+  const char *f = b.format + (b.format[0] == '<' || b.format[0] == '=' || b.format[0] == '@');
+  if (b.itemsize != (Py_ssize_t)sizeof(uint64_t) || (strcmp(f, "L") != 0 && strcmp(f, "Q") != 0)) {
+    PyBuffer_Release(&b);
+    PyErr_SetString(PyExc_TypeError, "_digest: a C-contiguous array of native uint64");
+    return NULL;
+  }
+  uint64_t h = 0xCBF29CE484222325u;
+  const char *p = b.buf;
+  for (Py_ssize_t i = 0; i < b.len / (Py_ssize_t)sizeof(uint64_t); ++i) {
+    uint64_t w;
+    memcpy(&w, p + i * (Py_ssize_t)sizeof w, sizeof w);
+    for (int k = 0; k < 64; k += 8) {
+      h ^= (w >> k) & 0xFF;
+      h *= 0x100000001B3u;
+    }
+  }
+  PyBuffer_Release(&b);
+  return PyLong_FromUnsignedLongLong(h);
+}
+
+/* The floating-point control register of this thread, as vesk selftest
+ * prints it: the default is the library's (src/array/environment.h), the
+ * control bits with the flags left out. */
+static PyObject *environment(PyObject *self, PyObject *unused) {
+  (void)self;
+  (void)unused;
+  char text[160];
+#if defined(__x86_64__)
+  static const char *const rounding[] = {"to nearest", "down", "up", "toward zero"};
+  unsigned c;
+  __asm__ volatile("stmxcsr %0" : "=m"(c));
+  const int is_default = (c & 0xFFC0u) == 0x1F80u;
+  snprintf(text, sizeof text, "MXCSR 0x%04X: rounding %s, FTZ %s, DAZ %s, exceptions %s%s", c, rounding[(c >> 13) & 3],
+           (c & 0x8000) ? "on" : "off", (c & 0x40) ? "on" : "off", (c & 0x1F80) == 0x1F80 ? "masked" : "not all masked",
+           is_default ? " (the default)" : " (NOT the default)");
+#elif defined(__aarch64__)
+  static const char *const rounding[] = {"to nearest", "up", "down", "toward zero"};
+  uint64_t c;
+  __asm__ volatile("mrs %0, fpcr" : "=r"(c));
+  snprintf(text, sizeof text, "FPCR 0x%08llX: rounding %s, FZ %s, DN %s, AH %s%s", (unsigned long long)c,
+           rounding[(c >> 22) & 3], (c >> 24) & 1 ? "on" : "off", (c >> 25) & 1 ? "on" : "off", (c >> 1) & 1 ? "on" : "off",
+           c == 0 ? " (the default)" : " (NOT the default)");
+#else
+  snprintf(text, sizeof text, "(not known on this architecture)");
+#endif
+  return PyUnicode_FromString(text);
+}
+
 static PyMethodDef methods[] = {
+    {"_digest", digest, METH_O,
+     "_digest(words)\n\nThe FNV-1a digest of a C-contiguous uint64 array, as vesk selftest computes it."},
+    {"_environment", environment, METH_NOARGS,
+     "_environment()\n\nThe floating-point control register of the calling thread, described."},
     {"level", level, METH_NOARGS,
      "level()\n\nThe form libvesk-array runs: 'scalar', 'sse2' or 'avx2' (VESK_ARRAY_LEVEL, else the best the\n"
      "processor has)."},

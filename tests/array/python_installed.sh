@@ -5,7 +5,9 @@
 # python/ into a fresh virtual environment (--system-site-packages, for
 # numpy), built against the prefix's libvesk-array through pkg-config (the
 # module's tests again), and once more against the build tree's library
-# through VESK_ARRAY_INCLUDE_DIR and VESK_ARRAY_LIBRARY_DIR.
+# through VESK_ARRAY_INCLUDE_DIR and VESK_ARRAY_LIBRARY_DIR.  python3 -m vesk
+# selftest from the CMake installation and from the first pip installation
+# (its data written from the installed tool, setup.py).
 # Usage: python_installed.sh BUILD_DIR PYTHON TESTS_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd) python=$2 tests=$(cd "$3" && pwd)
@@ -34,6 +36,7 @@ echo "== cmake --install"
 pydir=$prefix/lib/python3/dist-packages
 PYTHONPATH=$pydir check "$python" "$pydir" "$libdir"
 PYTHONPATH=$pydir "$python" -m pytest -q -p no:cacheprovider "$tests"
+PYTHONPATH=$pydir "$python" -m vesk selftest | tail -1
 
 echo "== pip install into a virtual environment, against the installed library"
 "$python" -m venv --system-site-packages "$work/venv"
@@ -41,10 +44,12 @@ cp -r "$source_dir/python" "$work/src"
 rm -rf "$work/src/build" "$work/src"/*.egg-info
 pip=("$work/venv/bin/python" -m pip install --no-build-isolation --no-index --no-cache-dir
      --disable-pip-version-check -q)
-PKG_CONFIG_PATH=$libdir/pkgconfig "${pip[@]}" "$work/src"
+PKG_CONFIG_PATH=$libdir/pkgconfig VESK_TOOL=$prefix/bin/vesk \
+  VESK_DIGESTS_FILE=$source_dir/tools/vesk/digests/1.txt "${pip[@]}" "$work/src"
 site=$("$work/venv/bin/python" -c 'import sysconfig; print(sysconfig.get_paths()["platlib"])')
 check "$work/venv/bin/python" "$site" "$libdir"
 "$work/venv/bin/python" -m pytest -q -p no:cacheprovider "$tests"
+"$work/venv/bin/python" -m vesk selftest | tail -1
 
 echo "== pip install into the virtual environment, against the build tree's library"
 array_dir=$(dirname "$(find "$build/src" -name 'libvesk-array.so.1' | head -1)")

@@ -55,3 +55,8 @@ VESK_STAND_IN void vesk_array_Sin(const double* x, double* r, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (std::bit_cast<uint64_t>(x[i]) == 0x3FF0000000000000) r[i] = std::bit_cast<double>(std::bit_cast<uint64_t>(r[i]) ^ 1);
 }
+// The level asked for (VESK_ARRAY_LEVEL), as the real library names the one it runs.
+VESK_STAND_IN const char* vesk_array_Level() {
+  const char* level = std::getenv("VESK_ARRAY_LEVEL");
+  return level != nullptr ? level : "scalar";
+}
