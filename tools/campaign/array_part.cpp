@@ -34,6 +34,7 @@
 #include <mutex>
 #include <thread>
 
+#include "array_levels.h"
 #include "bits.h"
 #include "export_list.h"
 #include "inputs.h"
@@ -64,15 +65,6 @@ const ArrayFunction kArrayFunctions[] = {
     {"sin", Kind::kSin, 1},   {"cos", Kind::kCos, 1},       {"sincos", Kind::kSinCos, 0},
     {"atan", Kind::kAtan, 1}, {"abs", Kind::kAbs, 1},       {"floor", Kind::kFloor, 1}, {"mod", Kind::kMod, 2},
 };
-
-// The levels this processor has, by their VESK_ARRAY_LEVEL names.
-std::vector<std::string> machine_levels() {
-  std::vector<std::string> v = {"scalar", "sse2"};
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) v.push_back("avx2");
-#endif
-  return v;
-}
 
 // The handles of the copies loaded so far.
 std::vector<void*>& loaded_handles() {
@@ -502,7 +494,8 @@ void ArrayRun::worker() {
 }
 
 bool ArrayRun::run(ArrayTotals* totals) {
-  const std::vector<std::string> have = machine_levels();
+  const std::vector<const char*> machine = vesk_verify::machine_array_levels();
+  const std::vector<std::string> have(machine.begin(), machine.end());
   levels_.clear();
   for (const std::string& l : opt_.levels.empty() ? have : opt_.levels) {
     if (l == "lanes") levels_.insert(levels_.end(), have.begin() + 1, have.end());  // every level but the scalar loop

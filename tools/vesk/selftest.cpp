@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "array/environment.h"
+#include "array_levels.h"
 #include "catalogue.h"
 #include "digest.h"
 #include "selftest_data.h"
@@ -245,17 +246,6 @@ struct LevelReport {
   uint8_t present[kCaseCount];     // whether the library has the export
   uint64_t digest[kCaseCount];
 };
-
-// The array levels this machine can run, as VESK_ARRAY_LEVEL names them
-// (the two-lane level is "sse2" on every architecture).
-std::vector<const char*> machine_levels() {
-  std::vector<const char*> levels = {"scalar", "sse2"};
-#if defined(__x86_64__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) levels.push_back("avx2");
-#endif
-  return levels;
-}
 
 bool write_all(int fd, const void* p, size_t n) {
   const char* c = static_cast<const char*>(p);
@@ -488,7 +478,7 @@ int run_selftest(int argc, char** argv) {
   std::string array_error;
   bool array_absent = false;
   void* array = open_array_library(&array_error, &array_absent);
-  const std::vector<const char*> levels = machine_levels();
+  const std::vector<const char*> levels = vesk_verify::machine_array_levels();
 
   // Each level's digests; a level that could not be run has a reason.
   std::vector<LevelReport> reports(levels.size());
