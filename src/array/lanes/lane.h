@@ -266,3 +266,16 @@ inline unsigned lane_signs(U mask) {
 }
 
 }  // namespace vesk::lanes
+
+// ---------------------------------------------------------------------------
+// The lane side of common/value.h's vocabulary, for the cores written once
+// over a double or a lane vector: a comparison's mask (all ones or zero per
+// lane) chooses by blend and is tested by its lanes' sign bits.
+
+namespace vesk::lanes {
+
+template <class D> inline D select(I_of<D> comparison, D a, D b) { return blend<D>(mask_of<D>(comparison), a, b); }
+template <class M> inline bool any_lane(M mask) { return lane_signs(mask) != 0; }
+template <class D> inline D magnitude(D x) { return from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu); }
+
+}  // namespace vesk::lanes
