@@ -119,7 +119,7 @@ void sincos_glibc(double x, double* s, double* c) { ::sincos(x, s, c); }
 std::vector<Row> make_rows() {
   const Level* four = nullptr;
 #if defined(__x86_64__)
-  if (vesk::array::level_supported(vesk::array::kLanes4)) four = &vesk::array::kLanes4;
+  if (has_avx2()) four = &vesk::array::kLanes4;
 #endif
   const Level* two = &vesk::array::kLanes2;
   const Level* one = &vesk::array::kScalarLoop;

@@ -33,11 +33,12 @@ def test_each_function_is_a_float64_ufunc():
 def test_level_is_the_requested_one_where_the_processor_has_it():
     requested = os.environ.get("VESK_ARRAY_LEVEL", "").strip().lower()
     level = vesk.level()
-    assert level in ("scalar", "sse2", "avx2")
+    x86 = platform.machine() == "x86_64"
+    two = "sse2" if x86 else "asimd"
+    assert level in (("scalar", "sse2", "avx2") if x86 else ("scalar", "asimd"))
     flags = open("/proc/cpuinfo").read() if os.path.exists("/proc/cpuinfo") else ""
-    has_avx2 = platform.machine() == "x86_64" and " avx2" in flags
-    best = "avx2" if has_avx2 else "sse2"
-    assert level == (requested if requested in ("scalar", "sse2") else best)
+    best = "avx2" if x86 and " avx2" in flags else two
+    assert level == (requested if requested in ("scalar", two) else best)
 
 
 @pytest.mark.parametrize("name", ALL)

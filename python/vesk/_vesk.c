@@ -286,8 +286,8 @@ static PyMethodDef methods[] = {
     {"_environment", environment, METH_NOARGS,
      "_environment()\n\nThe floating-point control register of the calling thread, described."},
     {"level", level, METH_NOARGS,
-     "level()\n\nThe form libvesk-array runs: 'scalar', 'sse2' or 'avx2' (VESK_ARRAY_LEVEL, else the best the\n"
-     "processor has)."},
+     "level()\n\nThe form libvesk-array runs: 'scalar', 'sse2' or 'avx2' on x86-64, 'scalar' or 'asimd' on\n"
+     "aarch64 (VESK_ARRAY_LEVEL, else the best the processor has)."},
     {NULL, NULL, 0, NULL},
 };
 

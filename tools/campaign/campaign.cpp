@@ -4,7 +4,7 @@
 //   vesk_campaign [--long] [--functions exp,pow,...] [--ranges TEXT]
 //                 [--threads N] [--seed N] [--scale X] [--lib PATH]
 //                 [--parts scalar,array] [--array-lib PATH]
-//                 [--array-levels scalar,sse2,avx2|lanes] [--array-scale X]
+//                 [--array-levels scalar,sse2,avx2|scalar,asimd|lanes] [--array-scale X]
 //   vesk_campaign --replay sin:417D0B3060000000 [--replay pow:X:Y ...]
 //
 // Quick mode (the default) runs a few hundred thousand inputs per function;
@@ -528,7 +528,7 @@ int main(int argc, char** argv) {
                    "usage: vesk_campaign [--long] [--functions exp,log,...] [--ranges TEXT] [--threads N]\n"
                    "                     [--seed N] [--scale X] [--show N] [--lib libvesk.so] [--java PATH] [--jar PATH]\n"
                    "                     [--parts scalar,array] [--array-lib libvesk-array.so]\n"
-                   "                     [--array-levels scalar,sse2,avx2|lanes] [--array-scale X]\n"
+                   "                     [--array-levels scalar,sse2,avx2|scalar,asimd|lanes] [--array-scale X]\n"
                    "                     [--expect-faults] [--replay fn:X[:Y] ...]\n");
       return 2;
     }
