@@ -209,6 +209,7 @@ const WindowSteps& window_steps() {
       if (r_cur != 0 && r_cur < w.width / 4 && q_cur < (u128{1} << 51)) s = {s.beta, q_cur, r_cur, up};
     }
     mpfr_clears(two_over_pi, a, static_cast<mpfr_ptr>(nullptr));
+    mpfr_free_cache();  // pi's, held for this thread, which is a worker that ends with its tasks
     return w;
   }();
   return steps;
