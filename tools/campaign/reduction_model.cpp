@@ -17,10 +17,11 @@ namespace {
 using vesk_test::bits;
 using vesk_test::val;
 
-// 2/pi and pi/2 to kConstantBits bits.  x 2/pi is formed to kFractionBits
-// bits after its binary point: x < 2^1024 makes the error of 2/pi at most
-// 2^(1025 - kConstantBits) there, and no double comes nearer than 2^-62 to a
-// multiple of pi/2, so r keeps more than 200 correct bits.
+// 2/pi and pi/2 to kConstantBits bits.  x 2/pi is rounded to kFractionBits
+// bits after its binary point, and 2/pi errs there by at most
+// x 2^-kConstantBits < 2^(1024 - kConstantBits): the fraction is right to
+// 2^-319, and as no double comes nearer than 2^-62 to a multiple of pi/2, r
+// keeps more than 250 correct bits.
 constexpr mpfr_prec_t kConstantBits = 1500;
 constexpr mpfr_prec_t kFractionBits = 320;
 constexpr mpfr_prec_t kRemainderBits = 300;
@@ -60,7 +61,8 @@ int32_t remainder_of(double x, mpfr_t r) {
   return (8 - n) & 7;
 }
 
-// d rounded in the given direction, for d = a - b (a of kRemainderBits bits).
+// a - b rounded in the given direction, for an a of at most kRemainderBits + 64
+// bits and a b near it or far below it.
 double difference(const mpfr_t a, double b, mpfr_rnd_t rnd) {
   mpfr_t t;
   mpfr_init2(t, kRemainderBits + 64);
@@ -106,7 +108,7 @@ Remainders model_remainders(double x) {
   mpfr_init2(hi, kRemainderBits + 64);
   out.n = remainder_of(x, r);
   const double bound = reduction_bound(x);
-  mpfr_sub_d(lo, r, bound, MPFR_RNDN);  // exact: bound is a power of two times a double, far below r
+  mpfr_sub_d(lo, r, bound, MPFR_RNDN);  // exact: 64 more bits hold the bound's
   mpfr_add_d(hi, r, bound, MPFR_RNDN);
   // The heads: every double nearest to a value in [lo, hi], and from 1647100
   // on every double within one ulp of one.
