@@ -96,7 +96,7 @@ struct Difference {
 struct Stats {
   uint64_t compared = 0, differ = 0, by_rule = 0;
   uint64_t window = 0, window_java_differs = 0;  // decided by the cosine-kernel window rule
-  uint64_t window_two = 0;  // of those, results that the reduction's bound leaves two of
+  uint64_t window_several = 0;  // of those, results that the reduction's bound leaves more than one of
   std::vector<Difference> first;
 };
 
@@ -222,7 +222,7 @@ void Campaign::check(size_t fn, const Batch& b, size_t i, const std::vector<std:
     if (e.source == Source::kModel) {
       ++st.window;
       st.window_java_differs += !e.admits(java);
-      st.window_two += e.upto > e.bits;
+      st.window_several += e.upto > e.bits;
     }
     return e;
   };
@@ -283,7 +283,7 @@ void Campaign::worker() {
     s.by_rule += local.by_rule;
     s.window += local.window;
     s.window_java_differs += local.window_java_differs;
-    s.window_two += local.window_two;
+    s.window_several += local.window_several;
     for (auto& d : local.first)
       if (s.first.size() < static_cast<size_t>(opt_.show)) s.first.push_back(std::move(d));
   }
@@ -331,7 +331,7 @@ uint64_t Campaign::report() {
       sum.by_rule += s.by_rule;
       sum.window += s.window;
       sum.window_java_differs += s.window_java_differs;
-      sum.window_two += s.window_two;
+      sum.window_several += s.window_several;
     }
     std::printf("%-7s %-44s %12" PRIu64 " %8" PRIu64 " %11" PRIu64 "\n", kFunctions[fi].name, "(all)",
                 sum.compared, sum.differ, sum.by_rule);
@@ -339,8 +339,8 @@ uint64_t Campaign::report() {
     if (sum.window != 0)
       std::printf("%-7s cosine kernel window (reduced |x| with high word 0x3FE90000, low word not 0): %" PRIu64
                   " results by the library's rule, StrictMath differs on %" PRIu64
-                  " of them; %" PRIu64 " admit two results within the reduction's bound\n",
-                  kFunctions[fi].name, sum.window, sum.window_java_differs, sum.window_two);
+                  " of them; %" PRIu64 " admit more than one result within the reduction's bound\n",
+                  kFunctions[fi].name, sum.window, sum.window_java_differs, sum.window_several);
   }
   for (size_t fi : fns_)
     for (size_t ri = 0; ri < ranges_[fi].size(); ++ri)
