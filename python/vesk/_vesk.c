@@ -29,7 +29,11 @@
 
 #include "vesk_array.h"
 
-enum { BLOCK = 256 };
+/* Elements per buffer.  A strided run alternates its copies with the array
+ * function's work block by block; short blocks keep the copies' cache misses
+ * spread among the computation (a[::2] of 10^6 elements, from memory), and
+ * the function's fixed cost per call stays small beside 64 elements. */
+enum { BLOCK = 64 };
 
 /* The status flags numpy's error handling reads. */
 #define NUMPY_FLAGS (FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID)
@@ -47,12 +51,33 @@ typedef struct {
 } operand;
 
 /* The strided copies, on locals the compiler keeps in registers (a store
- * through memcpy may alias any object, the operand's own fields too). */
+ * through memcpy may alias any object, the operand's own fields too), four
+ * elements a step with their loads (or stores) issued together. */
 static void gather(double *restrict b, const char *restrict p, npy_intp step, npy_intp m) {
-  for (npy_intp k = 0; k < m; ++k) memcpy(&b[k], p + k * step, sizeof(double));
+  npy_intp k = 0;
+  for (; k + 4 <= m; k += 4, p += 4 * step) {
+    double v0, v1, v2, v3;
+    memcpy(&v0, p, sizeof v0);
+    memcpy(&v1, p + step, sizeof v1);
+    memcpy(&v2, p + 2 * step, sizeof v2);
+    memcpy(&v3, p + 3 * step, sizeof v3);
+    b[k] = v0;
+    b[k + 1] = v1;
+    b[k + 2] = v2;
+    b[k + 3] = v3;
+  }
+  for (; k < m; ++k, p += step) memcpy(&b[k], p, sizeof(double));
 }
 static void scatter(char *restrict p, npy_intp step, const double *restrict b, npy_intp m) {
-  for (npy_intp k = 0; k < m; ++k) memcpy(p + k * step, &b[k], sizeof(double));
+  npy_intp k = 0;
+  for (; k + 4 <= m; k += 4, p += 4 * step) {
+    const double v0 = b[k], v1 = b[k + 1], v2 = b[k + 2], v3 = b[k + 3];
+    memcpy(p, &v0, sizeof v0);
+    memcpy(p + step, &v1, sizeof v1);
+    memcpy(p + 2 * step, &v2, sizeof v2);
+    memcpy(p + 3 * step, &v3, sizeof v3);
+  }
+  for (; k < m; ++k, p += step) memcpy(p, &b[k], sizeof(double));
 }
 
 /* The buffer is left unset: every element is written before it is read. */
