@@ -42,14 +42,16 @@ inline constexpr double Lg7 = from_bits(0x3FC2F112DF3E5244);  //  1.479819860511
 // outward; e^r is then 1 + r + r c / (2 - c).
 template <class V> inline V exp_c(V r) {
   const V z = r * r;
-  return r - z * (constant<V>(P1) + z * (constant<V>(P2) + z * (constant<V>(P3) + z * (constant<V>(P4) + z * constant<V>(P5)))));
+  return r - z * (constant<V>(P1) +
+                  z * (constant<V>(P2) + z * (constant<V>(P3) + z * (constant<V>(P4) + z * constant<V>(P5)))));
 }
 
 // Where exp changes path, on the high word of |x|: below kSmallFrom (2^-28)
 // e^x is 1 + x; up to kHalfLn2 (the high word of ln2/2) the polynomial runs on
 // x itself; below kGeneralFrom (the high word of 1.5 ln2) k is +-1; from
 // kThresholdsFrom (the high word of o_threshold) x is compared with the
-// overflow and underflow thresholds.
+// overflow and underflow thresholds.  From k = kUnscaledFrom up, 2^k e^r is
+// normal and k goes straight into the exponent field; below, through 2^-1000.
 namespace exp_bounds {
 
 inline constexpr double o_threshold = from_bits(0x40862E42FEFA39EF);  //  709.782712893383973096

@@ -55,6 +55,13 @@ inline constexpr double inv_ln2_l = from_bits(0x3E54AE0BF85DDF44);  // 1.9259629
 inline constexpr int32_t kAroundOneLast = 0x3988E;
 inline constexpr int32_t kAroundThreeHalvesLast = 0xBB679;
 
+// t_h, ax + b to 21 bits, from the high word ix of the reduced ax: the high
+// word ((ix >> 1) | kTHighOr) + kTHighAdd + (k << kTHighKShift), k = 1 around
+// 1.5, and a zero low word.
+inline constexpr uint32_t kTHighOr = 0x20000000;
+inline constexpr uint32_t kTHighAdd = 0x00080000;
+inline constexpr int kTHighKShift = 18;
+
 }  // namespace pow_core
 
 // Where power changes path, on high words.  Of |y|: from kEvenFrom y is an
@@ -102,9 +109,10 @@ template <class V>
   const V s_l = v * ((u - (s_h * t_h)) - (s_h * t_l));
 
   V s2 = ss * ss;
-  V r = (s2 * s2) * (constant<V>(L1) +
-                     s2 * (constant<V>(L2) +
-                           s2 * (constant<V>(L3) + s2 * (constant<V>(L4) + s2 * (constant<V>(L5) + s2 * constant<V>(L6))))));
+  V r = (s2 * s2) *
+        (constant<V>(L1) +
+         s2 * (constant<V>(L2) +
+               s2 * (constant<V>(L3) + s2 * (constant<V>(L4) + s2 * (constant<V>(L5) + s2 * constant<V>(L6))))));
   r = r + (s_l * (s_h + ss));
   s2 = s_h * s_h;
   t_h = clear_low_word((constant<V>(3.0) + s2) + r);
@@ -178,8 +186,7 @@ template <class V> [[gnu::always_inline]] inline V pow_exp2_fraction(V p_h, V p_
     ix -= 0x00100000;
   }
   ax = with_high_word(ax, static_cast<uint32_t>(ix));
-  // t_h: ax + b to 21 bits, built on the high word.
-  const double t_h = from_words(static_cast<uint32_t>(((ix >> 1) | 0x20000000) + 0x00080000 + (k << 18)), 0);
+  const double t_h = from_words(static_cast<uint32_t>(((ix >> 1) | kTHighOr) + kTHighAdd + (k << kTHighKShift)), 0);
   return pow_log2_reduced(ax, bp[k], t_h, dp_h[k], dp_l[k], static_cast<double>(n));
 }
 

@@ -75,10 +75,11 @@ template <class D> [[gnu::always_inline]] inline Log2Parts<D> pow_log2(D xa) {
   const D b = from_bits<D>(bits(splat<D>(bp[0])) | (kb & (bits(splat<D>(bp[1])) ^ bits(splat<D>(bp[0])))));
   const D dph = from_bits<D>(kb & bits(splat<D>(dp_h[1])));  // dp_h[0] and dp_l[0] are +0
   const D dpl = from_bits<D>(kb & bits(splat<D>(dp_l[1])));
-  // t_h: the high word ((ix >> 1) | 0x20000000) + 0x00080000 + (k << 18), low word 0.
+  // t_h: the high word ((ix >> 1) | kTHighOr) + kTHighAdd + (k << kTHighKShift), low word 0.
   const U ix_half = (ax_bits >> 1) & opaque_splat<U>(0xFFFFFFFF00000000u);
-  const D t_h = from_bits<D>((ix_half | opaque_splat<U>(0x2000000000000000u)) + opaque_splat<U>(0x0008000000000000u) +
-                             (kb & opaque_splat<U>(0x0004000000000000u)));
+  const D t_h = from_bits<D>((ix_half | opaque_splat<U>(uint64_t{kTHighOr} << 32)) +
+                             opaque_splat<U>(uint64_t{kTHighAdd} << 32) +
+                             (kb & opaque_splat<U>(uint64_t{1} << (kTHighKShift + 32))));
   return pow_log2_reduced(ax, b, t_h, dph, dpl, tn);
 }
 
