@@ -53,7 +53,8 @@ template <class D> [[gnu::always_inline]] inline I_of<D> pow_common_pairs(D x, D
   return plain & sign_ok;
 }
 
-// log2 xa as t1 + t2 for xa positive, normal and finite: scalar_PowLog2.
+// log2 xa as t1 + t2 for xa positive, normal and finite: scalar_PowLog2's
+// reduction, its branches as masks, then the core.
 template <class D> [[gnu::always_inline]] inline Log2Parts<D> pow_log2(D xa) {
   using namespace vesk::pow_core;
   using I = I_of<D>;
