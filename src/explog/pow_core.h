@@ -11,7 +11,7 @@
 // runs the core in place.
 #pragma once
 
-#include "common/common.h"
+#include "common/scale.h"
 #include "common/value.h"
 #include "common/words.h"
 #include "explog/explog.h"
