@@ -153,16 +153,21 @@ template <class D> inline D to_double(I_of<D> k) {
   return from_bits<D>(as_unsigned<D>(k) + magic) - splat_bits<D>(magic);
 }
 
-// x truncated towards zero to an integer, for |x| < 2^31 (the scalar code's
-// conversion to int32_t).
-template <class D> inline I_of<D> trunc_to_int(D x) {
-#if defined(__AVX2__)
+// x truncated towards zero to an integer, as a binary64: for |x| < 2^31 the
+// scalar code's conversion to int32_t and back, except that x in (-1, 0) may
+// give -0 in place of +0.  Every other lane (|x| >= 2^31, an infinity, a NaN)
+// gives some value and nothing undefined: AVX rounds the value itself, SSE2
+// converts it to the integer 0x80000000 (-2^31), and a conversion without
+// either takes 0 for those lanes first, since there a value out of the range
+// of the integer is undefined.
+template <class D> inline D trunc_to_integral(D x) {
+#if defined(__AVX__)
   if constexpr (lane_count<D> == 4) {
     __m256d v;
     std::memcpy(&v, &x, sizeof v);
-    const __m256i w = _mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(v));
-    I_of<D> r;
-    std::memcpy(&r, &w, sizeof r);
+    v = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    D r;
+    std::memcpy(&r, &v, sizeof r);
     return r;
   }
 #endif
@@ -170,14 +175,15 @@ template <class D> inline I_of<D> trunc_to_int(D x) {
   if constexpr (lane_count<D> == 2) {
     __m128d v;
     std::memcpy(&v, &x, sizeof v);
-    const __m128i k = _mm_cvttpd_epi32(v);
-    const __m128i w = _mm_unpacklo_epi32(k, _mm_srai_epi32(k, 31));
-    I_of<D> r;
-    std::memcpy(&r, &w, sizeof r);
+    v = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
+    D r;
+    std::memcpy(&r, &v, sizeof r);
     return r;
   }
 #endif
-  return __builtin_convertvector(x, I_of<D>);
+  const I_of<D> in_range = from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu) < splat_bits<D>(0x41E0000000000000u);  // 2^31
+  const U_of<D> kept = bits(x) & as_unsigned<D>(in_range);
+  return to_double<D>(__builtin_convertvector(from_bits<D>(kept), I_of<D>));
 }
 
 }  // namespace vesk::lanes

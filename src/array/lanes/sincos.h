@@ -91,28 +91,6 @@ template <class D> inline D magnitude(D x) { return from_bits<D>(bits(x) & 0x7FF
 template <class U> inline bool any(U mask) { return lane_signs(mask) != 0; }
 template <class D> inline D sel(U_of<D> mask, D a, D b) { return blend<D>(mask, a, b); }
 
-// x truncated towards zero to an integer, as a binary64, for 0 <= x < 2^31
-// (the scalar code's conversion to int32_t and back).  Other lanes (those of
-// huge arguments and NaNs, whose results are not used) give some value.
-template <class D>
-inline D trunc_to_double(D x) {
-#if defined(__AVX__)
-  if constexpr (lane_count<D> == 4) {
-    __m256d v;
-    std::memcpy(&v, &x, sizeof v);
-    v = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    D r;
-    std::memcpy(&r, &v, sizeof r);
-    return r;
-  }
-#endif
-#if !defined(__SSE2__)
-  // a conversion out of range would be undefined: those lanes convert 0
-  x = sel<D>(x < c<D>(0x41E0000000000000), x, c<D>(0));  // 2^31
-#endif
-  return to_double<D>(trunc_to_int(x));
-}
-
 // sin(x + y) (scalar_KernelSin); lanes of `no_tail` take iy = 0, the others
 // iy = 1.  With kTail false every lane takes iy = 0.
 template <bool kTail, class D>
@@ -178,7 +156,7 @@ template <class D>
   const M small = mask_of<D>(ax < high_word_bound<D>(vesk::reduce::kBelowThreeQuarterPiLastHigh + 1));
 
   // n = ax 2/pi rounded, and the first stage.
-  const D fn = trunc_to_double((ax * k<D>(invpio2)) + k<D>(half));
+  const D fn = trunc_to_integral((ax * k<D>(invpio2)) + k<D>(half));
   D r = ax - (fn * k<D>(pio2_1));  // exact: fn * pio2_1 is, and r cancels
   D w = fn * k<D>(pio2_1t);
   D y0 = r - w;
