@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/value.h"
 #include "common/words.h"
 
 #if defined(__SSE2__)
@@ -90,11 +91,13 @@ template <class D> inline D from_words(I_of<D> hi, I_of<D> lo) {
   const U_of<D> h = as_unsigned<D>(hi) << 32;
   return from_bits<D>(h | (as_unsigned<D>(lo) & 0xFFFFFFFFu));
 }
-// x with the low word of every lane cleared: words.h's clear_low_word lane by
-// lane.  That one is declared here too, so a double finds it (a non-template
-// is the better match) and a lane vector, which converts to no double, this.
-using vesk::clear_low_word;
-template <class D> inline D clear_low_word(D x) { return from_bits<D>(bits(x) & 0xFFFFFFFF00000000u); }
+// The doubles whose high word is h (a non-negative high word) and whose low
+// word is zero, in every lane: |x| < high_word_bound(h) exactly when the high
+// word of |x| is below h (a NaN fails the comparison), the scalar code's test
+// of a high word made on the value.
+template <class D> inline D high_word_bound(int32_t h) {
+  return splat_bits<D>(static_cast<uint64_t>(static_cast<uint32_t>(h)) << 32);
+}
 
 // Two families read a mask.  select_bits and nonzero_lanes (abs, floor, sqrt,
 // mod), on a signed mask, read every bit of it; blend and lane_signs below
@@ -275,13 +278,34 @@ inline unsigned lane_signs(U mask) {
 
 // ---------------------------------------------------------------------------
 // The lane side of common/value.h's vocabulary, for the cores written once
-// over a double or a lane vector: a comparison's mask (all ones or zero per
-// lane) chooses by blend and is tested by its lanes' sign bits.
+// over a double or a lane vector and for the lane drivers: a mask (all ones or
+// zero per lane, a comparison's or one combined from comparisons, signed or
+// unsigned) chooses by blend and is tested by its lanes' sign bits.  Defined
+// in namespace vesk, where value.h declares them; the lane kernels in
+// vesk::lanes name them through the declarations below.
+
+namespace vesk {
+
+template <class M, class V> inline V select(M mask, V a, V b) {
+  return lanes::blend<V>(lanes::as_unsigned<V>(lanes::I_of<V>(mask)), a, b);
+}
+template <class M, class V> inline V select_rarely(M mask, V a, V b) { return select(mask, a, b); }
+template <class M> inline bool any_lane(M mask) { return lanes::lane_signs(mask) != 0; }
+template <class V> inline V magnitude(V x) { return lanes::from_bits<V>(lanes::bits(x) & 0x7FFFFFFFFFFFFFFFu); }
+template <class V> inline V clear_low_word(V x) { return lanes::from_bits<V>(lanes::bits(x) & 0xFFFFFFFF00000000u); }
+template <class V> inline V clear_if_less(V a, V b, V v) {
+  return lanes::from_bits<V>(lanes::bits(v) & ~lanes::as_unsigned<V>(a < b));
+}
+
+}  // namespace vesk
 
 namespace vesk::lanes {
 
-template <class D> inline D select(I_of<D> comparison, D a, D b) { return blend<D>(mask_of<D>(comparison), a, b); }
-template <class M> inline bool any_lane(M mask) { return lane_signs(mask) != 0; }
-template <class D> inline D magnitude(D x) { return from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu); }
+using vesk::any_lane;
+using vesk::clear_if_less;
+using vesk::clear_low_word;
+using vesk::magnitude;
+using vesk::select;
+using vesk::select_rarely;
 
 }  // namespace vesk::lanes
