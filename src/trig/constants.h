@@ -15,14 +15,15 @@ namespace vesk {
 // x itself below.
 inline constexpr double kReducedFrom = from_bits(0x3FE921FC00000000);  // 0.78539848327636719
 
-// High words of the doubles nearest m pi/2, m = 1 .. 32.  A medium argument
+// High words of the doubles nearest m pi/2, m = 1 .. 31.  A medium argument
 // whose high word is one of these may lie close to n pi/2, so the cancellation
-// test of the first stage is made for it (the entry for m = 32 is never read).
-inline constexpr int32_t kHalfPiMultiplesHigh[32] = {
+// test of the first stage is made for it (from n = 32 on it is made for every
+// argument).
+inline constexpr int32_t kHalfPiMultiplesHigh[31] = {
     0x3FF921FB, 0x400921FB, 0x4012D97C, 0x401921FB, 0x401F6A7A, 0x4022D97C, 0x4025FDBB, 0x402921FB,
     0x402C463A, 0x402F6A7A, 0x4031475C, 0x4032D97C, 0x40346B9C, 0x4035FDBB, 0x40378FDB, 0x403921FB,
     0x403AB41B, 0x403C463A, 0x403DD85A, 0x403F6A7A, 0x40407E4C, 0x4041475C, 0x4042106C, 0x4042D97C,
-    0x4043A28C, 0x40446B9C, 0x404534AC, 0x4045FDBB, 0x4046C6CB, 0x40478FDB, 0x404858EB, 0x404921FB,
+    0x4043A28C, 0x40446B9C, 0x404534AC, 0x4045FDBB, 0x4046C6CB, 0x40478FDB, 0x404858EB,
 };
 
 namespace reduce {
