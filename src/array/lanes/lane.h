@@ -99,55 +99,13 @@ template <class D> inline D high_word_bound(int32_t h) {
   return splat_bits<D>(static_cast<uint64_t>(static_cast<uint32_t>(h)) << 32);
 }
 
-// Two families read a mask.  select_bits and nonzero_lanes (abs, floor, sqrt,
-// mod), on a signed mask, read every bit of it; blend and lane_signs below
-// (sin, cos, atan, exp, log, pow), on an unsigned mask, read only each lane's
-// sign bit where there is an instruction for that (blendvpd, movmskpd).  On a
-// mask whose lanes are all ones or zero, as every comparison gives, the two
-// give the same values, by other instructions (on SSE2 nonzero_lanes builds
-// its test from 32-bit comparisons, lane_signs is one movmskpd).
-
-// mask ? a : b bit by bit (AND, ANDN, OR): the bits of a or b unchanged (a NaN
-// is selected as it is).
-template <class D> inline D select_bits(I_of<D> mask, D a, D b) {
-  const U_of<D> m = as_unsigned<D>(mask);
-  return from_bits<D>((bits(a) & m) | (bits(b) & ~m));
-}
-
-// Bit i set where lane i of mask is not zero: the lanes made all ones or zero
-// by one comparison, then their sign bits in one instruction (movmskpd) where
-// there is one.
-template <class V> inline unsigned nonzero_lanes(V mask) {
-#if defined(__AVX__)
-  if constexpr (sizeof(V) == 32) {
-    const auto set = mask != 0;
-    __m256d m;
-    std::memcpy(&m, &set, sizeof m);
-    return static_cast<unsigned>(_mm256_movemask_pd(m));
-  }
-#endif
-#if defined(__SSE4_1__)
-  if constexpr (sizeof(V) == 16) {
-    const auto set = mask != 0;
-    __m128d m;
-    std::memcpy(&m, &set, sizeof m);
-    return static_cast<unsigned>(_mm_movemask_pd(m));
-  }
-#elif defined(__SSE2__)
-  // No 64-bit comparison in SSE2: a lane is zero where both its 32-bit
-  // halves are.
-  if constexpr (sizeof(V) == 16) {
-    __m128i v;
-    std::memcpy(&v, &mask, sizeof v);
-    __m128i zero = _mm_cmpeq_epi32(v, _mm_setzero_si128());
-    zero = _mm_and_si128(zero, _mm_shuffle_epi32(zero, _MM_SHUFFLE(2, 3, 0, 1)));
-    return ~static_cast<unsigned>(_mm_movemask_pd(_mm_castsi128_pd(zero))) & 3u;
-  }
-#endif
-  unsigned r = 0;
-  for (int i = 0; i < static_cast<int>(sizeof(V) / 8); ++i) r |= static_cast<unsigned>(mask[i] != 0) << i;
-  return r;
-}
+// Masks: lanes all ones (true) or zero, as every comparison gives and as
+// &, |, ~ (or both and either below) of such masks keep, signed (I) or
+// unsigned (U).  One family for each operation on them: select (value.h, on
+// blend below) chooses, any_lane and lane_signs test, both and either combine
+// signed masks.  Choosing and testing read only each lane's sign bit where
+// there is an instruction for that (blendvpd, movmskpd), and every bit
+// elsewhere: on such masks the two give the same values.
 
 // The integer k as a binary64, exact for |k| <= 2^51: k added to the low bits
 // of 1.5 * 2^52, then 1.5 * 2^52 subtracted (both steps exact).
@@ -192,7 +150,7 @@ template <class D> inline D trunc_to_integral(D x) {
 }  // namespace vesk::lanes
 
 // ---------------------------------------------------------------------------
-// Masks combined (the kernels of abs, floor, sqrt and mod).
+// Signed masks combined.
 
 namespace vesk::lanes {
 
@@ -209,10 +167,10 @@ template <class D> inline I_of<D> either(I_of<D> a, I_of<D> b) {
 }  // namespace vesk::lanes
 
 // ---------------------------------------------------------------------------
-// Masks as unsigned lanes, blends and the lanes' sign bits (the kernels of
-// sin, cos, atan, exp, log and pow): unsigned, so that SSE2, which has no
-// 64-bit comparison, combines masks with plain bit operations (GCC 12
-// rebuilds a signed mask lane by lane in scalar registers there).
+// Masks as unsigned lanes, blends and the lanes' sign bits: unsigned, so that
+// SSE2, which has no 64-bit comparison, combines masks with plain bit
+// operations (GCC 12 rebuilds a signed mask lane by lane in scalar registers
+// there).
 
 namespace vesk::lanes {
 
@@ -251,8 +209,9 @@ inline D blend(U_of<D> mask, D a, D b) {
   return from_bits<D>((bits(a) & mask) | (bits(b) & ~mask));
 }
 
-// Bit i the sign bit of lane i of mask (movmskpd where there is one): for a
-// mask whose lanes are all ones or zero, bit i set where lane i is.
+// Bit i the sign bit of lane i of mask, signed or unsigned (movmskpd where
+// there is one): for a mask whose lanes are all ones or zero, bit i set where
+// lane i is.
 template <class U>
 inline unsigned lane_signs(U mask) {
 #if defined(__AVX__)
@@ -270,7 +229,7 @@ inline unsigned lane_signs(U mask) {
   }
 #endif
   unsigned r = 0;
-  for (int i = 0; i < static_cast<int>(sizeof(U) / 8); ++i) r |= static_cast<unsigned>(mask[i] >> 63) << i;
+  for (int i = 0; i < static_cast<int>(sizeof(U) / 8); ++i) r |= static_cast<unsigned>(static_cast<uint64_t>(mask[i]) >> 63) << i;
   return r;
 }
 
