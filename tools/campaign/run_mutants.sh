@@ -34,8 +34,8 @@ work=$build/mutants
 start=$SECONDS
 
 # --- parse the list into parallel arrays ------------------------------------
-names=() abouts=() files=() fns=() levels=() finds=() replaces=()
-state=none name="" about="" file="" fn="" level="" find="" replace=""
+names=() abouts=() files=() libraries=() fns=() levels=() finds=() replaces=()
+state=none name="" about="" file="" library="" fn="" level="" find="" replace=""
 while IFS= read -r line || [[ -n $line ]]; do
   case $state in
     find)
@@ -44,9 +44,9 @@ while IFS= read -r line || [[ -n $line ]]; do
     replace)
       if [[ $line == end ]]; then
         # without the last line's newline: a one-line text may be part of a line
-        names+=("$name") abouts+=("$about") files+=("$file") fns+=("$fn") levels+=("$level")
+        names+=("$name") abouts+=("$about") files+=("$file") libraries+=("$library") fns+=("$fn") levels+=("$level")
         finds+=("${find%$'\n'}") replaces+=("${replace%$'\n'}")
-        state=none name="" about="" file="" fn="" level="" find="" replace=""
+        state=none name="" about="" file="" library="" fn="" level="" find="" replace=""
       else replace+=$line$'\n'; fi
       continue ;;
   esac
@@ -55,6 +55,7 @@ while IFS= read -r line || [[ -n $line ]]; do
     'mutant '*) name=${line#mutant } ;;
     'about '*) about=${line#about } ;;
     'file '*) file=${line#file } ;;
+    'library '*) library=${line#library } ;;
     'functions '*) fn=${line#functions } ;;
     'levels '*) level=${line#levels } ;;
     find) state=find ;;
@@ -95,13 +96,15 @@ cmake -S "$work/src" -B "$work/build" -G Ninja \
   -DCMAKE_CXX_FLAGS="$(cache CMAKE_CXX_FLAGS)" -DCMAKE_C_FLAGS="$(cache CMAKE_C_FLAGS)" \
   -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_TOOLS=OFF -DVESK_BUILD_BENCH=OFF >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log"; exit 2; }
-# The library a mutant of file f varies, and its target.
-is_array() { [[ $1 == src/array/* ]]; }
+# Whether mutant i varies the array library (a file under src/array, or an
+# entry with "library array"); the built library of a kind, and its target.
+is_array() { [[ ${libraries[$1]} == array || ${files[$1]} == src/array/* ]]; }
+kind_of() { if is_array "$1"; then echo array; else echo scalar; fi; }
 lib_of() {
-  if is_array "$1"; then ls "$work/build/src/array/"libvesk-array.so.*.*.* | head -1
+  if [[ $1 == array ]]; then ls "$work/build/src/array/"libvesk-array.so.*.*.* | head -1
   else ls "$work/build/src/"libvesk.so.*.*.* | head -1; fi
 }
-target_of() { if is_array "$1"; then echo vesk_array; else echo vesk; fi; }
+target_of() { if [[ $1 == array ]]; then echo vesk_array; else echo vesk; fi; }
 build_lib() { cmake --build "$work/build" -j "${JOBS:-2}" --target "$@" >>"$work/build.log" 2>&1; }
 
 # The campaign on one library: prints its differing ranges, returns its status.
@@ -116,15 +119,15 @@ run_campaign() {
 # The functions of the selected mutants of one kind (array, scalar).
 functions_of() {
   for i in "${selected[@]}"; do
-    if { [[ $1 == array ]] && is_array "${files[$i]}"; } || { [[ $1 == scalar ]] && ! is_array "${files[$i]}"; }; then
+    if [[ $(kind_of "$i") == "$1" ]]; then
       echo "${fns[$i]}"
     fi
   done | tr ',' '\n' | sort -u | paste -sd, -
 }
 
 build_lib vesk vesk_array || { tail -20 "$work/build.log"; exit 2; }
-cp "$(lib_of src/vesk.map)" "$work/unmodified.so"
-cp "$(lib_of src/array/vesk-array.map)" "$work/unmodified-array.so"
+cp "$(lib_of scalar)" "$work/unmodified.so"
+cp "$(lib_of array)" "$work/unmodified-array.so"
 for part in scalar array; do
   part_functions=$(functions_of $part)
   [[ -n $part_functions && -z ${BUILD_ONLY:-} ]] || continue
@@ -144,13 +147,13 @@ for i in "${selected[@]}"; do
   before=${text%%"${finds[$i]}"*}
   after=${text#*"${finds[$i]}"}
   printf '%s%s%s' "$before" "${replaces[$i]}" "$after" >"$f"
-  if ! build_lib "$(target_of "${files[$i]}")"; then
+  if ! build_lib "$(target_of "$(kind_of "$i")")"; then
     echo "run_mutants: mutant $n does not build:"; tail -20 "$work/build.log"; exit 2
   fi
-  cp "$(lib_of "${files[$i]}")" "$work/$n.so"
+  cp "$(lib_of "$(kind_of "$i")")" "$work/$n.so"
   printf '%s' "$text" >"$f"
   if [[ -n ${BUILD_ONLY:-} ]]; then echo "built $work/$n.so"; continue; fi
-  if is_array "${files[$i]}"; then
+  if is_array "$i"; then
     run_campaign "$work/unmodified.so" "$work/$n.so" array "${fns[$i]}" "$work/$n.log" \
       ${levels[$i]:+--array-levels "${levels[$i]}"}
   else
