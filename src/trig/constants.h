@@ -76,12 +76,15 @@ inline constexpr double quarter = from_bits(0x3FD0000000000000);          // 0.2
 
 }  // namespace kernel
 
+// pi/2 rounded to nearest.
+inline constexpr double kHalfPi = from_bits(0x3FF921FB54442D18);  // 1.5707963267948966
+
 // atan of 0.5, 1, 1.5 and infinity, as head + tail.
 inline constexpr double kAtanHi[4] = {
     from_bits(0x3FDDAC670561BB4F),  // 0.46364760900080609
     from_bits(0x3FE921FB54442D18),  // 0.78539816339744828
     from_bits(0x3FEF730BD281F69B),  // 0.98279372324732905
-    from_bits(0x3FF921FB54442D18),  // 1.5707963267948966
+    kHalfPi,
 };
 inline constexpr double kAtanLo[4] = {
     from_bits(0x3C7A2B7F222F65E2),  // 2.2698777452961687e-17
@@ -108,7 +111,7 @@ inline constexpr double one = from_bits(0x3FF0000000000000);           // 1.0
 inline constexpr double three_halves = from_bits(0x3FF8000000000000);  // 1.5
 inline constexpr double two = from_bits(0x4000000000000000);           // 2.0
 inline constexpr double minus_one = from_bits(0xBFF0000000000000);     // -1.0
-inline constexpr double half_pi = from_bits(0x3FF921FB54442D18);       // 1.5707963267948966
+inline constexpr double half_pi = kHalfPi;
 
 // Where atan changes path, on the high word of |x|: below kIdentityBelow
 // atan x is x, below kBandHalfFrom the polynomial runs on x itself, the bands

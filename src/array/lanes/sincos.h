@@ -42,13 +42,13 @@ namespace trig_detail {
 using vesk::kReducedFrom;
 using vesk::kHalfPiMultiplesHigh;
 
-inline constexpr double pio2 = vesk::from_bits(0x3FF921FB54442D18);  // pi/2 rounded
+using vesk::kHalfPi;
 
-// The lanes compute the high word of m pi/2 as that of the product m * pio2,
+// The lanes compute the high word of m pi/2 as that of the product m * kHalfPi,
 // rounded: for every m below 32 it is the table's.
 constexpr bool products_give_the_table() {
   for (int m = 1; m < 32; ++m) {
-    if (vesk::high_word(static_cast<double>(m) * pio2) != kHalfPiMultiplesHigh[m - 1]) return false;
+    if (vesk::high_word(static_cast<double>(m) * kHalfPi) != kHalfPiMultiplesHigh[m - 1]) return false;
   }
   return true;
 }
@@ -112,7 +112,7 @@ template <class D>
   if (any_lane(lost16 | at_half_pi)) {
     // the high words of |x| and of n pi/2 (positive and finite in the medium
     // lanes): equal exactly when the values with their low words cleared are
-    const M shares_high_word = mask_of<D>(clear_low_word(ax) == clear_low_word(fn * constant<D>(pio2)));
+    const M shares_high_word = mask_of<D>(clear_low_word(ax) == clear_low_word(fn * constant<D>(kHalfPi)));
     const M tested = (lost16 & (mask_of<D>(fn >= constant<D>(32.0)) | shares_high_word)) | at_half_pi;
     // The next stage in the lanes of `stage`.
     const auto stage_where = [&](M stage, double pio2_k, double pio2_kt) {
