@@ -45,6 +45,15 @@ inline constexpr int32_t kPiOverTwoHigh = 0x3FF921FB;  // high word of pi/2
 inline constexpr int32_t kBelowThreeQuarterPiLastHigh = 0x4002D97B;
 inline constexpr int32_t kBelow1647100LastHigh = 0x413921FB;
 
+// The medium reduction's later stages: a first stage that lost more than
+// kSecondStageLoss bits to cancellation takes the second, and one that then
+// lost more than kThirdStageLoss the third.  The loss is measured from
+// n = kLossTestedFrom on, and below only where ax shares its high word with
+// n pi/2 (kHalfPiMultiplesHigh).
+inline constexpr int32_t kSecondStageLoss = 16;
+inline constexpr int32_t kThirdStageLoss = 49;
+inline constexpr int32_t kLossTestedFrom = 32;
+
 }  // namespace reduce
 
 namespace kernel {

@@ -131,11 +131,11 @@ inline HalfPiReduction reduce_below_1647100(double ax, int32_t iax) {
   // first stage's remainder whatever it lost (0x400921FAFFFFFFFF, the last
   // double below the high word of pi, loses 22 bits and keeps it).  That rule
   // is part of the result.
-  if (n >= 32 || iax == kHalfPiMultiplesHigh[n - 1]) {
+  if (n >= kLossTestedFrom || iax == kHalfPiMultiplesHigh[n - 1]) {
     const int32_t j = iax >> 20;
-    if (j - biased_exponent(s.y0) > 16) {
+    if (j - biased_exponent(s.y0) > kSecondStageLoss) {
       next_stage(s, fn, pio2_2, pio2_2t);
-      if (j - biased_exponent(s.y0) > 49) next_stage(s, fn, pio2_3, pio2_3t);
+      if (j - biased_exponent(s.y0) > kThirdStageLoss) next_stage(s, fn, pio2_3, pio2_3t);
     }
   }
   return {n, s.y0, remainder_tail(s)};

@@ -50,7 +50,7 @@ template <class D>
     return select(below1, constant<D>(v[0]), select(below2, constant<D>(v[1]), select(below3, constant<D>(v[2]), constant<D>(v[3]))));
   };
   const D u = mapped(t, p, band(kAtanHi), band(kAtanLo));
-  const D signed_u = from_bits<D>(bits(u) ^ sign_x);
+  const D signed_u = flip_by(u, sign_x);
 
   // From 2^66 on the scalar code returns +-pi/2 as a constant, and the steps
   // above give it too: |t| <= 2^-66, so t p is below half an ulp of kAtanLo[3]

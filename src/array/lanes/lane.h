@@ -73,6 +73,9 @@ template <class D> inline I_of<D> abs_high_word(D x) {
   return as_signed<D>((bits(x) >> 32) & 0x7FFFFFFFu);
 }
 template <class D> inline I_of<D> low_word(D x) { return as_signed<D>(bits(x) & 0xFFFFFFFFu); }
+// v with its sign bit flipped in the lanes where sign_bits has it set (words.h's
+// flip_by): no arithmetic, so a NaN keeps its payload.
+template <class D> inline D flip_by(D v, U_of<D> sign_bits) { return from_bits<D>(bits(v) ^ sign_bits); }
 // Lanes whose sign bit is set (all ones) or clear (zero).  SSE2 has no 64-bit
 // comparison: there the high word's sign is spread over its 32 bits by an
 // arithmetic shift and copied to the low word.

@@ -47,7 +47,7 @@ using vesk::kHalfPi;
 // The lanes compute the high word of m pi/2 as that of the product m * kHalfPi,
 // rounded: for every m below 32 it is the table's.
 constexpr bool products_give_the_table() {
-  for (int m = 1; m < 32; ++m) {
+  for (int m = 1; m < vesk::reduce::kLossTestedFrom; ++m) {
     if (vesk::high_word(static_cast<double>(m) * kHalfPi) != kHalfPiMultiplesHigh[m - 1]) return false;
   }
   return true;
@@ -106,14 +106,15 @@ template <class D>
   // j - (the biased exponent of y0) > k, with j that of x: |y0| below the
   // power of two 2^(j - k - 1023).  Both are positive for every medium lane.
   const U_of<D> j = bits(ax) & 0x7FF0000000000000u;
-  const D below16 = from_bits<D>(j - (uint64_t{16} << 52));
-  const D below49 = from_bits<D>(j - (uint64_t{49} << 52));
-  const M lost16 = medium & mask_of<D>(magnitude(st.y0) < below16);
-  if (any_lane(lost16 | at_half_pi)) {
+  const D below_second = from_bits<D>(j - (uint64_t{kSecondStageLoss} << 52));
+  const D below_third = from_bits<D>(j - (uint64_t{kThirdStageLoss} << 52));
+  const M lost_second = medium & mask_of<D>(magnitude(st.y0) < below_second);
+  if (any_lane(lost_second | at_half_pi)) {
     // the high words of |x| and of n pi/2 (positive and finite in the medium
     // lanes): equal exactly when the values with their low words cleared are
     const M shares_high_word = mask_of<D>(clear_low_word(ax) == clear_low_word(fn * constant<D>(kHalfPi)));
-    const M tested = (lost16 & (mask_of<D>(fn >= constant<D>(32.0)) | shares_high_word)) | at_half_pi;
+    const M tested =
+        (lost_second & (mask_of<D>(fn >= constant<D>(kLossTestedFrom)) | shares_high_word)) | at_half_pi;
     // The next stage in the lanes of `stage`.
     const auto stage_where = [&](M stage, double pio2_k, double pio2_kt) {
       MediumStage<D> next = st;
@@ -124,8 +125,8 @@ template <class D>
     };
     if (any_lane(tested)) {
       stage_where(tested, pio2_2, pio2_2t);
-      const M lost49 = tested & medium & mask_of<D>(magnitude(st.y0) < below49);
-      if (any_lane(lost49)) stage_where(lost49, pio2_3, pio2_3t);
+      const M lost_third = tested & medium & mask_of<D>(magnitude(st.y0) < below_third);
+      if (any_lane(lost_third)) stage_where(lost_third, pio2_3, pio2_3t);
     }
   }
   const D y1 = remainder_tail(st);
@@ -141,8 +142,6 @@ template <class D>
 // The sign bit (bit 63) of lanes whose bit 1 of q is set.
 template <class U> inline U bit1_as_sign(U q) { return (q & 2) << 62; }
 
-template <class D> inline D flip(D v, U_of<D> sign_bits) { return from_bits<D>(bits(v) ^ sign_bits); }
-
 // The sine (kSin) and the cosine (kCos) of the lanes of x.  When every lane
 // is below kReducedFrom, only the kernels run, on |x| with no tail.
 template <bool kSin, bool kCos, class D>
@@ -153,7 +152,7 @@ template <bool kSin, bool kCos, class D>
   const U_of<D> sign_x = bits(x) & 0x8000000000000000u;
   const M below_b = mask_of<D>(ax < constant<D>(kReducedFrom));
   if (lane_signs(below_b) == (1u << lane_count<D>) - 1) {
-    if constexpr (kSin) *s = flip(kernel_sin<false>(ax, ax, below_b), sign_x);
+    if constexpr (kSin) *s = flip_by(kernel_sin<false>(ax, ax, below_b), sign_x);
     if constexpr (kCos) *c = cos_of<false>(ax, ax);
     return 0;
   }
@@ -164,8 +163,8 @@ template <bool kSin, bool kCos, class D>
   const D kc = cos_of<true>(y.y0, y.y1);
   // n odd: +-1 by bit 0 of n as the sign, then a comparison
   const M odd = mask_of<D>(from_bits<D>((y.n << 63) | bits(constant<D>(1.0))) < constant<D>(0.0));
-  if constexpr (kSin) *s = flip(select(odd, kc, ks), bit1_as_sign(y.n) ^ sign_x);
-  if constexpr (kCos) *c = flip(select(odd, ks, kc), bit1_as_sign(y.n + 1));
+  if constexpr (kSin) *s = flip_by(select(odd, kc, ks), bit1_as_sign(y.n) ^ sign_x);
+  if constexpr (kCos) *c = flip_by(select(odd, ks, kc), bit1_as_sign(y.n + 1));
   return lane_signs(rare);
 }
 
