@@ -133,7 +133,7 @@ inline HalfPiReduction reduce_below_1647100(double ax, int32_t iax) {
   // is part of the result.
   if (n >= kLossTestedFrom || iax == kHalfPiMultiplesHigh[n - 1]) {
     const int32_t j = iax >> 20;
-    if (j - biased_exponent(s.y0) > kSecondStageLoss) {
+    if (j - biased_exponent(s.y0) > kSecondStageLoss) [[unlikely]] {
       next_stage(s, fn, pio2_2, pio2_2t);
       if (j - biased_exponent(s.y0) > kThirdStageLoss) next_stage(s, fn, pio2_3, pio2_3t);
     }

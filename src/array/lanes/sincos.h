@@ -28,7 +28,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "array/lanes/lane.h"
 #include "trig/constants.h"
