@@ -48,9 +48,10 @@ inline double magnitude(double x) { return clear_sign(x); }
 // The lane forms, defined in array/lanes/lane.h: declared here, so that a core
 // in this namespace finds them where it is defined (a lane vector, a built-in
 // type, brings no namespace of its own to the lookup).  For a double the
-// functions above are the better match.
-template <class M, class V> V select(M mask, V a, V b);
-template <class M, class V> V select_rarely(M mask, V a, V b);
+// functions above are the better match.  select<D>(mask, a, b) names the
+// lane vector and takes a signed or an unsigned mask.
+template <class V, class M> V select(M mask, V a, V b);
+template <class V, class M> V select_rarely(M mask, V a, V b);
 template <class M> bool any_lane(M mask);
 template <class V> V magnitude(V x);
 template <class V> V clear_low_word(V x);

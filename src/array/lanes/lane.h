@@ -248,10 +248,10 @@ inline unsigned lane_signs(U mask) {
 
 namespace vesk {
 
-template <class M, class V> inline V select(M mask, V a, V b) {
+template <class V, class M> inline V select(M mask, V a, V b) {
   return lanes::blend<V>(lanes::as_unsigned<V>(lanes::I_of<V>(mask)), a, b);
 }
-template <class M, class V> inline V select_rarely(M mask, V a, V b) { return select(mask, a, b); }
+template <class V, class M> inline V select_rarely(M mask, V a, V b) { return select(mask, a, b); }
 template <class M> inline bool any_lane(M mask) { return lanes::lane_signs(mask) != 0; }
 template <class V> inline V magnitude(V x) { return lanes::from_bits<V>(lanes::bits(x) & 0x7FFFFFFFFFFFFFFFu); }
 template <class V> inline V clear_low_word(V x) { return lanes::from_bits<V>(lanes::bits(x) & 0xFFFFFFFF00000000u); }
