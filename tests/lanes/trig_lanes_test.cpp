@@ -268,6 +268,44 @@ TEST(LaneTruncation, ExactInRangeAndDefinedBeyond) {
 #endif
 }
 
+// lane.h's mask family on every pattern of lanes, from signed comparisons and
+// as unsigned masks: lane_signs and any_lane give the lanes set, select the
+// lanes of a where they are set and of b elsewhere (NaN payloads kept), at two
+// lanes (SSE2) and at four (the portable form in this baseline unit).
+template <class D>
+void check_masks() {
+  using vesk::lanes::I_of;
+  using vesk::lanes::U_of;
+  constexpr int n = vesk::lanes::lane_count<D>;
+  for (unsigned pattern = 0; pattern < (1u << n); ++pattern) {
+    D x, a, b;
+    for (int i = 0; i < n; ++i) {
+      x[i] = (pattern >> i) & 1 ? -1.0 : 1.0;
+      a[i] = val(0x7FF8000000000000 + 2 * i + 1);
+      b[i] = val(0xFFF4000000000000 + 2 * i + 2);
+    }
+    const I_of<D> comparison = x < vesk::constant<D>(0.0);
+    const U_of<D> mask = vesk::lanes::mask_of<D>(comparison);
+    EXPECT_EQ(pattern, vesk::lanes::lane_signs(comparison)) << n << " lanes, signed";
+    EXPECT_EQ(pattern, vesk::lanes::lane_signs(mask)) << n << " lanes, unsigned";
+    EXPECT_EQ(pattern != 0, vesk::lanes::any_lane(comparison)) << n << " lanes, pattern " << pattern;
+    const D from_signed = vesk::lanes::select(comparison, a, b);
+    const D from_unsigned = vesk::lanes::select(mask, a, b);
+    for (int i = 0; i < n; ++i) {
+      const uint64_t want = bits((pattern >> i) & 1 ? a[i] : b[i]);
+      EXPECT_EQ(want, bits(from_signed[i])) << n << " lanes, pattern " << pattern << ", lane " << i;
+      EXPECT_EQ(want, bits(from_unsigned[i])) << n << " lanes, pattern " << pattern << ", lane " << i;
+    }
+  }
+}
+
+TEST(LaneMasks, SignedAndUnsignedMasksTestAndChooseTheirLanes) {
+  check_masks<vesk::lanes::Lanes<2>::D>();
+#if !defined(__AVX__)
+  check_masks<vesk::lanes::Lanes<4>::D>();
+#endif
+}
+
 // The level with this many lanes (2 or 4), parameter of the tests.
 class TrigLanes : public ::testing::TestWithParam<int> {
  protected:
