@@ -79,7 +79,6 @@ constexpr double clear_sign(double x) {
   return from_bits(to_bits(x) & magnitude);
 #endif
 }
-constexpr double flip_sign(double x) { return from_bits(to_bits(x) ^ 0x8000000000000000u); }
 
 // The magnitude of m with the sign bit of s: a bit operation, done in the
 // vector registers at run time so that it costs no round trip.

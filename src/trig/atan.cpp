@@ -1,13 +1,12 @@
 // Arctangent.
 //
 // Below 2^-29 atan x = x; from 2^66 on it is +-pi/2 to the last bit.  Between,
-// |x| >= 0.4375 is mapped onto a small t around one of the points 0.5, 1, 1.5
-// and infinity, whose arctangent is held in two parts, and atan t comes from
-// one odd polynomial of degree 23 evaluated as two independent halves (even
-// and odd powers of w = t^4).  Every NaN gives the default NaN.
+// the core of trig/atan.h on the band of |x|.  Every NaN gives the default
+// NaN.
 #include <cstdint>
 
 #include "common/words.h"
+#include "trig/atan.h"
 #include "trig/constants.h"
 #include "vesk.h"
 
@@ -16,6 +15,7 @@ namespace {
 using namespace vesk;
 
 using namespace atan_constants;
+using namespace atan_core;
 
 // |x| >= 2^66, infinities and NaNs; out of line, off the polynomial path.
 [[gnu::noinline, gnu::cold]] double atan_large(double x) {
@@ -41,26 +41,22 @@ extern "C" double vesk_scalar_Atan(double x) {
     const double ax = clear_sign(x);
     if (ix < kBandOneFrom) {                 // 0.4375 <= |x| < 0.6875
       id = 0;
-      t = ((ax + ax) - one) / (ax + two);
+      t = band_numerator<0>(ax) / band_denominator<0>(ax);
     } else if (ix < kBandThreeHalvesFrom) {  // < 1.1875
       id = 1;
-      t = (ax - one) / (ax + one);
+      t = band_numerator<1>(ax) / band_denominator<1>(ax);
     } else if (ix < kBandInfinityFrom) {     // < 2.4375
       id = 2;
-      t = (ax - three_halves) / ((ax * three_halves) + one);
+      t = band_numerator<2>(ax) / band_denominator<2>(ax);
     } else {                                 // < 2^66
       id = 3;
-      t = minus_one / ax;
+      t = band_numerator<3>(ax) / band_denominator<3>(ax);
     }
   }
 
-  const double z = t * t;
-  const double w = z * z;
-  const double s1 = z * (A0 + w * (A2 + w * (A4 + w * (A6 + w * (A8 + w * A10)))));  // even half
-  const double s2 = w * (A1 + w * (A3 + w * (A5 + w * (A7 + w * A9))));             // odd half
-  const double p = s1 + s2;
-  if (id < 0) return x - x * p;
-  const double u = kAtanHi[id] - (((t * p) - kAtanLo[id]) - t);
+  const double p = polynomial(t);
+  if (id < 0) return near_zero(x, p);
+  const double u = mapped(t, p, kAtanHi[id], kAtanLo[id]);
   // u with its sign flipped for negative x, in the vector registers
   return flip_by(u, sign_of(x));
 }

@@ -15,14 +15,15 @@ namespace vesk {
 // x itself below.
 inline constexpr double kReducedFrom = from_bits(0x3FE921FC00000000);  // 0.78539848327636719
 
-// High words of the doubles nearest m pi/2, m = 1 .. 32.  A medium argument
+// High words of the doubles nearest m pi/2, m = 1 .. 31.  A medium argument
 // whose high word is one of these may lie close to n pi/2, so the cancellation
-// test of the first stage is made for it (the entry for m = 32 is never read).
-inline constexpr int32_t kHalfPiMultiplesHigh[32] = {
+// test of the first stage is made for it (from n = 32 on it is made for every
+// argument).
+inline constexpr int32_t kHalfPiMultiplesHigh[31] = {
     0x3FF921FB, 0x400921FB, 0x4012D97C, 0x401921FB, 0x401F6A7A, 0x4022D97C, 0x4025FDBB, 0x402921FB,
     0x402C463A, 0x402F6A7A, 0x4031475C, 0x4032D97C, 0x40346B9C, 0x4035FDBB, 0x40378FDB, 0x403921FB,
     0x403AB41B, 0x403C463A, 0x403DD85A, 0x403F6A7A, 0x40407E4C, 0x4041475C, 0x4042106C, 0x4042D97C,
-    0x4043A28C, 0x40446B9C, 0x404534AC, 0x4045FDBB, 0x4046C6CB, 0x40478FDB, 0x404858EB, 0x404921FB,
+    0x4043A28C, 0x40446B9C, 0x404534AC, 0x4045FDBB, 0x4046C6CB, 0x40478FDB, 0x404858EB,
 };
 
 namespace reduce {
@@ -43,6 +44,15 @@ inline constexpr int32_t kPiOverTwoHigh = 0x3FF921FB;  // high word of pi/2
 // in the range below 1647100 (just above 2^20 pi/2).
 inline constexpr int32_t kBelowThreeQuarterPiLastHigh = 0x4002D97B;
 inline constexpr int32_t kBelow1647100LastHigh = 0x413921FB;
+
+// The medium reduction's later stages: a first stage that lost more than
+// kSecondStageLoss bits to cancellation takes the second, and one that then
+// lost more than kThirdStageLoss the third.  The loss is measured from
+// n = kLossTestedFrom on, and below only where ax shares its high word with
+// n pi/2 (kHalfPiMultiplesHigh).
+inline constexpr int32_t kSecondStageLoss = 16;
+inline constexpr int32_t kThirdStageLoss = 49;
+inline constexpr int32_t kLossTestedFrom = 32;
 
 }  // namespace reduce
 
@@ -75,12 +85,15 @@ inline constexpr double quarter = from_bits(0x3FD0000000000000);          // 0.2
 
 }  // namespace kernel
 
+// pi/2 rounded to nearest.
+inline constexpr double kHalfPi = from_bits(0x3FF921FB54442D18);  // 1.5707963267948966
+
 // atan of 0.5, 1, 1.5 and infinity, as head + tail.
 inline constexpr double kAtanHi[4] = {
     from_bits(0x3FDDAC670561BB4F),  // 0.46364760900080609
     from_bits(0x3FE921FB54442D18),  // 0.78539816339744828
     from_bits(0x3FEF730BD281F69B),  // 0.98279372324732905
-    from_bits(0x3FF921FB54442D18),  // 1.5707963267948966
+    kHalfPi,
 };
 inline constexpr double kAtanLo[4] = {
     from_bits(0x3C7A2B7F222F65E2),  // 2.2698777452961687e-17
@@ -107,7 +120,7 @@ inline constexpr double one = from_bits(0x3FF0000000000000);           // 1.0
 inline constexpr double three_halves = from_bits(0x3FF8000000000000);  // 1.5
 inline constexpr double two = from_bits(0x4000000000000000);           // 2.0
 inline constexpr double minus_one = from_bits(0xBFF0000000000000);     // -1.0
-inline constexpr double half_pi = from_bits(0x3FF921FB54442D18);       // 1.5707963267948966
+inline constexpr double half_pi = kHalfPi;
 
 // Where atan changes path, on the high word of |x|: below kIdentityBelow
 // atan x is x, below kBandHalfFrom the polynomial runs on x itself, the bands

@@ -1,7 +1,9 @@
 // sin and cos of a reduced argument x + y, |x| <= about pi/4, |y| < ulp(x).
 //
-// Inline so that the exports evaluate them in place: an argument below pi/4
-// costs no call.  Both are fixed sequences of binary64 operations: every
+// The cores are written once over V (common/value.h), a double or a lane
+// vector: the scalar kernels below and the lane kernels of
+// array/lanes/sincos.h run them.  Inline so that the exports evaluate them in
+// place: an argument below pi/4 costs no call.  Both are fixed sequences of binary64 operations: every
 // operation below is one rounding, in the order the parentheses give.
 //
 // Sine: an odd polynomial of degree 13, x + S1 x^3 + ... + S6 x^13; with the
@@ -18,42 +20,56 @@
 
 #include <cstdint>
 
+#include "common/value.h"
 #include "common/words.h"
 #include "trig/constants.h"
 
 namespace vesk {
 
-// sin(x + y); iy = 0 says y is zero and skips the tail correction.
-inline double scalar_KernelSin(double x, double y, int32_t iy) {
-  using namespace kernel;
-  if (clear_sign(x) < tiny) return x;  // x itself, zeros and subnormals included
-  const double z = x * x;
-  const double v = z * x;
-  const double r = S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)));
-  if (iy == 0) return x + v * (S1 + z * r);
-  // x - ((z (y/2 - v r) - y) - v S1), with v S1 a product of its own: as a
-  // term of one expression it would be folded into an addition of v (-S1),
-  // the same bits by another instruction.
-  const double p = z * (half * y - v * r) - y;
-  const double v_s1 = v * S1;
+namespace kernel {
+
+// The sine kernel's terms of x, shared by its two forms: z = x^2, v = x^3 and
+// r = S2 + z (S3 + ... + z S6).
+template <class V>
+struct SineTerms {
+  V z, v, r;
+};
+template <class V>
+inline SineTerms<V> sine_terms(V x) {
+  const V z = x * x;
+  const V v = z * x;
+  const V r = constant<V>(S2) + z * (constant<V>(S3) + z * (constant<V>(S4) + z * (constant<V>(S5) + z * constant<V>(S6))));
+  return {z, v, r};
+}
+// sin(x) for |x| >= 2^-27, iy = 0: x + v (S1 + z r).
+template <class V>
+inline V sine_without_tail(V x, const SineTerms<V>& t) {
+  return x + t.v * (constant<V>(S1) + t.z * t.r);
+}
+// sin(x + y) for |x| >= 2^-27, iy = 1: x - ((z (y/2 - v r) - y) - v S1), with
+// v S1 a product of its own: as a term of one expression it would be folded
+// into an addition of v (-S1), the same bits by another instruction.
+template <class V>
+inline V sine_with_tail(V x, V y, const SineTerms<V>& t) {
+  const V p = t.z * (constant<V>(half) * y - t.v * t.r) - y;
+  const V v_s1 = t.v * constant<V>(S1);
   return x - (p - v_s1);
 }
-
-namespace kernel {
 
 // cos(x + y); with kTail false, y is zero and x y is not formed: z r - x 0 is
 // z r exactly (z r > 0 from 2^-27 on, and x 0 is a zero), so the bits are
 // those of the kernel with y = 0.
-template <bool kTail>
-inline double cos_of(double x, double y) {
+template <bool kTail, class V>
+inline V cos_of(V x, V y) {
   // Below 2^-27 the cosine is 1, and the steps below give it with no test:
   // there |hz - w| < 2^-55, less than half the spacing 2^-53 below 1, so
   // 1 - (hz - w) rounds to 1 (zeros and subnormals included).
-  const double ax = clear_sign(x);
-  const double z = x * x;
-  const double r = z * (C1 + z * (C2 + z * (C3 + z * (C4 + z * (C5 + z * C6)))));
-  const double w = kTail ? (z * r) - (x * y) : z * r;
-  const double hz = half * z;
+  const V ax = magnitude(x);
+  const V z = x * x;
+  const V r = z * (constant<V>(C1) +
+                   z * (constant<V>(C2) + z * (constant<V>(C3) + z * (constant<V>(C4) + z * (constant<V>(C5) + z * constant<V>(C6))))));
+  const V w = kTail ? (z * r) - (x * y) : z * r;
+  const V hz = constant<V>(half) * z;
   // First range, below cos_second_from: the cosine is 1 - (hz - w).  The form
   // below gives it with qx = +0, with no branch on |x|: 1 - (+0) is 1,
   // hz - (+0) is hz (hz >= +0), so (1 - qx) - ((hz - qx) - w) is 1 - (hz - w)
@@ -67,13 +83,21 @@ inline double cos_of(double x, double y) {
   // README's guarantees give the arguments where it differs from a test on
   // the high word).
   // (A NaN fails every comparison and takes the product, which keeps it.)
-  double cut = clear_low_word(ax) * quarter;
-  if (ax > cos_third_above) [[unlikely]] cut = qx_third;
-  const double qx = clear_if_less(ax, cos_second_from, cut);
-  return (one - qx) - ((hz - qx) - w);
+  const V cut = select_rarely(ax > constant<V>(cos_third_above), constant<V>(qx_third),
+                              clear_low_word(ax) * constant<V>(quarter));
+  const V qx = clear_if_less(ax, constant<V>(cos_second_from), cut);
+  return (constant<V>(one) - qx) - ((hz - qx) - w);
 }
 
 }  // namespace kernel
+
+// sin(x + y); iy = 0 says y is zero and skips the tail correction.
+inline double scalar_KernelSin(double x, double y, int32_t iy) {
+  if (clear_sign(x) < kernel::tiny) return x;  // x itself, zeros and subnormals included
+  const kernel::SineTerms<double> t = kernel::sine_terms(x);
+  if (iy == 0) return kernel::sine_without_tail(x, t);
+  return kernel::sine_with_tail(x, y, t);
+}
 
 // cos(x + y).
 inline double scalar_KernelCos(double x, double y) { return kernel::cos_of<true>(x, y); }

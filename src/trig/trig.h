@@ -25,6 +25,7 @@
 
 #include <cstdint>
 
+#include "common/value.h"
 #include "common/words.h"
 #include "trig/constants.h"
 
@@ -73,26 +74,56 @@ inline HalfPiReduction reduce_below_three_quarter_pi(double ax, int32_t iax) {
   return {1, y0, (z - y0) - tail};
 }
 
+namespace reduce {
+
+// The medium reduction's stages, written once over V (common/value.h) for
+// this file and the lane kernels of array/lanes/sincos.h: y0 = r - w, the
+// remainder so far, r its exact head, w the tail still to subtract.
+template <class V>
+struct MediumStage {
+  V r, w, y0;
+};
+
+// ax 2/pi + 1/2: its truncation is n, ax 2/pi rounded.
+template <class V>
+inline V half_pi_multiple_estimate(V ax) {
+  return (ax * constant<V>(invpio2)) + constant<V>(half);
+}
+
+// The first stage: ax - fn pio2_1, and its tail fn pio2_1t.
+template <class V>
+inline MediumStage<V> first_stage(V ax, V fn) {
+  const V r = ax - (fn * constant<V>(pio2_1));  // exact: fn * pio2_1 is, and r cancels
+  const V w = fn * constant<V>(pio2_1t);
+  return {r, w, r - w};
+}
+
+// The next 33 bits of pi/2 and their tail: r - w redone on them, t holding
+// the previous stage's r.
+template <class V>
+inline void next_stage(MediumStage<V>& s, V fn, double pio2_k, double pio2_kt) {
+  const V t = s.r;
+  s.w = fn * constant<V>(pio2_k);
+  s.r = t - s.w;
+  s.w = (fn * constant<V>(pio2_kt)) - ((t - s.r) - s.w);
+  s.y0 = s.r - s.w;
+}
+
+// The remainder's second part.
+template <class V>
+inline V remainder_tail(const MediumStage<V>& s) {
+  return (s.r - s.y0) - s.w;
+}
+
+}  // namespace reduce
+
 // 3pi/4 <= ax < 1647100, just above 2^20 pi/2 (high word iax at most
 // 0x413921FB): n = ax 2/pi rounded, 1 .. 2^20, and the remainder of ax.
 inline HalfPiReduction reduce_below_1647100(double ax, int32_t iax) {
   using namespace reduce;
-  const int32_t n = static_cast<int32_t>((ax * invpio2) + half);
+  const int32_t n = static_cast<int32_t>(half_pi_multiple_estimate(ax));
   const double fn = static_cast<double>(n);
-  double r = ax - (fn * pio2_1);  // exact: fn * pio2_1 is, and r cancels
-  double w = fn * pio2_1t;
-  double y0 = r - w;
-  // The next 33 bits of pi/2 and their tail: r - w is redone on them, t
-  // holding the previous stage's r.  (Declared out here, t costs GCC one
-  // instruction less on the sine's medium range than declared in the stage.)
-  double t;
-  const auto next_stage = [&](double pio2_k, double pio2_kt) {
-    t = r;
-    w = fn * pio2_k;
-    r = t - w;
-    w = (fn * pio2_kt) - ((t - r) - w);
-    y0 = r - w;
-  };
+  MediumStage<double> s = first_stage(ax, fn);
   // A first stage that lost more than 16 bits to cancellation takes the
   // second stage, and one that then lost more than 49 the third.  The loss is
   // measured from n = 32 on, and below only where ax shares its high word
@@ -100,14 +131,14 @@ inline HalfPiReduction reduce_below_1647100(double ax, int32_t iax) {
   // first stage's remainder whatever it lost (0x400921FAFFFFFFFF, the last
   // double below the high word of pi, loses 22 bits and keeps it).  That rule
   // is part of the result.
-  if (n >= 32 || iax == kHalfPiMultiplesHigh[n - 1]) {
+  if (n >= kLossTestedFrom || iax == kHalfPiMultiplesHigh[n - 1]) {
     const int32_t j = iax >> 20;
-    if (j - biased_exponent(y0) > 16) {
-      next_stage(pio2_2, pio2_2t);
-      if (j - biased_exponent(y0) > 49) next_stage(pio2_3, pio2_3t);
+    if (j - biased_exponent(s.y0) > kSecondStageLoss) [[unlikely]] {
+      next_stage(s, fn, pio2_2, pio2_2t);
+      if (j - biased_exponent(s.y0) > kThirdStageLoss) next_stage(s, fn, pio2_3, pio2_3t);
     }
   }
-  return {n, y0, (r - y0) - w};
+  return {n, s.y0, remainder_tail(s)};
 }
 
 // The reduction by pi/2 of a finite ax = |x| >= kReducedFrom with high word

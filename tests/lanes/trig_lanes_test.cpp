@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+// The four-lane form in this baseline unit passes vectors without AVX: no
+// call crosses a library boundary, so the ABI note does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#include "array/lanes/lane.h"
 #include "bits.h"
 #include "half_pi_multiples.h"
 #include "inputs.h"
@@ -226,6 +230,80 @@ std::vector<uint64_t> campaign(const std::string& fn) {
     v.insert(v.end(), b.xs.begin(), b.xs.end());
   }
   return v;
+}
+
+// lane.h's truncation, on which the reduction's n rests: every lane below 2^31
+// in magnitude is truncated exactly whatever its neighbours hold, and a lane
+// out of that range (2^31 and beyond, infinities, NaNs) gives the value of
+// the form compiled, never the result of an undefined conversion: -2^31 from
+// the SSE2 conversion (two lanes here), +0 from the portable form (four lanes
+// in this baseline translation unit).
+template <class D>
+void check_truncation(uint64_t out_of_range_result) {
+  const std::vector<double> in_range = {0.5, 1.75, 3.0, 1e9 + 0.5, 2147483647.75, -2147483647.5, -2.5, 65536.0};
+  const std::vector<double> out_of_range = {2147483648.0, -2147483649.0, 1e300, -1e300,
+                                            val(0x7FF0000000000000), val(0xFFF0000000000000),
+                                            val(0x7FF8000000000000), val(0xFFF4000000000001)};
+  constexpr int n = vesk::lanes::lane_count<D>;
+  for (double good : in_range) {
+    for (double bad : out_of_range) {
+      for (int at = 0; at < n; ++at) {
+        D v;
+        for (int i = 0; i < n; ++i) v[i] = i == at ? bad : good;
+        const D t = vesk::lanes::trunc_to_integral(v);
+        for (int i = 0; i < n; ++i) {
+          const uint64_t want = i == at ? out_of_range_result : bits(static_cast<double>(static_cast<int32_t>(good)));
+          EXPECT_EQ(want, bits(t[i])) << n << " lanes, lane " << i << " of " << show(bits(v[i])) << " beside "
+                                      << show(bits(i == at ? good : bad)) << ": got " << show(bits(t[i]));
+        }
+      }
+    }
+  }
+}
+
+TEST(LaneTruncation, ExactInRangeAndDefinedBeyond) {
+  check_truncation<vesk::lanes::Lanes<2>::D>(0xC1E0000000000000);  // -2^31
+#if !defined(__AVX__)
+  check_truncation<vesk::lanes::Lanes<4>::D>(0);
+#endif
+}
+
+// lane.h's mask family on every pattern of lanes, from signed comparisons and
+// as unsigned masks: lane_signs and any_lane give the lanes set, select the
+// lanes of a where they are set and of b elsewhere (NaN payloads kept), at two
+// lanes (SSE2) and at four (the portable form in this baseline unit).
+template <class D>
+void check_masks() {
+  using vesk::lanes::I_of;
+  using vesk::lanes::U_of;
+  constexpr int n = vesk::lanes::lane_count<D>;
+  for (unsigned pattern = 0; pattern < (1u << n); ++pattern) {
+    D x, a, b;
+    for (int i = 0; i < n; ++i) {
+      x[i] = (pattern >> i) & 1 ? -1.0 : 1.0;
+      a[i] = val(0x7FF8000000000000 + 2 * i + 1);
+      b[i] = val(0xFFF4000000000000 + 2 * i + 2);
+    }
+    const I_of<D> comparison = x < vesk::constant<D>(0.0);
+    const U_of<D> mask = vesk::lanes::mask_of<D>(comparison);
+    EXPECT_EQ(pattern, vesk::lanes::lane_signs(comparison)) << n << " lanes, signed";
+    EXPECT_EQ(pattern, vesk::lanes::lane_signs(mask)) << n << " lanes, unsigned";
+    EXPECT_EQ(pattern != 0, vesk::lanes::any_lane(comparison)) << n << " lanes, pattern " << pattern;
+    const D from_signed = vesk::lanes::select(comparison, a, b);
+    const D from_unsigned = vesk::lanes::select(mask, a, b);
+    for (int i = 0; i < n; ++i) {
+      const uint64_t want = bits((pattern >> i) & 1 ? a[i] : b[i]);
+      EXPECT_EQ(want, bits(from_signed[i])) << n << " lanes, pattern " << pattern << ", lane " << i;
+      EXPECT_EQ(want, bits(from_unsigned[i])) << n << " lanes, pattern " << pattern << ", lane " << i;
+    }
+  }
+}
+
+TEST(LaneMasks, SignedAndUnsignedMasksTestAndChooseTheirLanes) {
+  check_masks<vesk::lanes::Lanes<2>::D>();
+#if !defined(__AVX__)
+  check_masks<vesk::lanes::Lanes<4>::D>();
+#endif
 }
 
 // The level with this many lanes (2 or 4), parameter of the tests.

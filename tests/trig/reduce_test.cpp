@@ -260,7 +260,7 @@ TEST(ReduceHalfPiLarge, PiOverTwoChunksArePiOverTwo) {
 }
 
 TEST(ReduceHalfPi, HalfPiMultiplesTableHoldsHighWords) {
-  for (uint64_t m = 1; m <= 32; ++m)
+  for (uint64_t m = 1; m <= 31; ++m)
     EXPECT_EQ(static_cast<int32_t>(vesk_test::nearest_multiple(m) >> 32), vesk::kHalfPiMultiplesHigh[m - 1])
         << "m = " << m;
 }

@@ -89,6 +89,7 @@ inline std::vector<HighWordBound> high_word_bounds(const std::string& fn) {
                                     {high_word(kernel::cos_second_from), kWindow},
                                     {high_word(kernel::cos_third_above), kWindow}};
     for (int32_t h : kHalfPiMultiplesHigh) v.push_back({h, kMagnitude});
+    v.push_back({reduce::kPiOverTwoHigh + (5 << 20), kMagnitude});  // 32 pi/2: the loss is tested from n = 32 on
     return v;
   }
   if (fn == "atan") {

@@ -50,7 +50,7 @@ inline unsigned floor(D x, D* out) {
     v = _mm_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
     D f;
     std::memcpy(&f, &v, sizeof f);
-    *out = select_bits<D>(x == x, f, x);
+    *out = select(x == x, f, x);
     return 0;
   }
 #endif
@@ -59,10 +59,10 @@ inline unsigned floor(D x, D* out) {
   const D zero = splat<D>(0.0);
   const D a = from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu);
   D t = (a + two52) - two52;
-  t = t - select_bits<D>(t > a, one, zero);
+  t = t - select(t > a, one, zero);
   t = from_bits<D>(bits(t) | (bits(x) & 0x8000000000000000u));
-  const D f = t - select_bits<D>(x < t, one, zero);
-  *out = select_bits<D>(both<D>(a < two52, x != zero), f, x);
+  const D f = t - select(x < t, one, zero);
+  *out = select(both<D>(a < two52, x != zero), f, x);
   return 0;
 }
 
@@ -92,8 +92,8 @@ inline unsigned sqrt(D x, D* out) {
     for (int i = 0; i < lane_count<D>; ++i) r[i] = vesk::hardware_sqrt(x[i]);
   }
   const D zero = splat<D>(0.0);
-  *out = select_bits<D>(x == zero, zero, r);
-  return nonzero_lanes(x < zero);
+  *out = select(x == zero, zero, r);
+  return lane_signs(x < zero);
 }
 
 }  // namespace vesk::lanes

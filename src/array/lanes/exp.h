@@ -104,35 +104,6 @@ template <class D> inline I_of<D> not_less(D a, D b) {
 // +0 where the mask is set, v elsewhere.
 template <class D> inline D zero_where(I_of<D> mask, D v) { return from_bits<D>(bits(v) & ~as_unsigned<D>(mask)); }
 
-template <class D> inline D abs(D x) { return from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu); }
-
-// v truncated towards zero to an integer, as a binary64, for |v| < 2^31: the
-// conversion to int32 and back that the scalar code makes, except that v in
-// (-1, 0) may give -0 in place of +0.
-template <class D> inline D trunc_to_integral(D v) {
-#if defined(__AVX__)
-  if constexpr (lane_count<D> == 4) {
-    __m256d m;
-    std::memcpy(&m, &v, sizeof m);
-    const __m256d r = _mm256_round_pd(m, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    D out;
-    std::memcpy(&out, &r, sizeof out);
-    return out;
-  }
-#endif
-#if defined(__SSE2__)
-  if constexpr (lane_count<D> == 2) {
-    __m128d m;
-    std::memcpy(&m, &v, sizeof m);
-    const __m128d r = _mm_cvtepi32_pd(_mm_cvttpd_epi32(m));
-    D out;
-    std::memcpy(&out, &r, sizeof out);
-    return out;
-  }
-#endif
-  return to_double<D>(trunc_to_int(v));
-}
-
 // The integer-valued t (|t| <= 2^51) times 2^52 modulo 2^64: t in the low bits
 // of 1.5 * 2^52 + t, shifted up to the exponent field.
 template <class D> inline U_of<D> integral_times_2_52(D t) {
@@ -144,7 +115,7 @@ template <class D> inline U_of<D> integral_times_2_52(D t) {
 template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
   using namespace explog_detail;
   using namespace exp_bounds;
-  const D ax = abs(x);  // the thresholds on |x| as comparisons of values: NaNs compare false
+  const D ax = magnitude(x);  // the thresholds on |x| as comparisons of values: NaNs compare false
 
   // k from the general reduction; it is +-1 over the whole range
   // ln2/2 < |x| <= 1.5 ln2 or so, as there, and +0 below.

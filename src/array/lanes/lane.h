@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/value.h"
 #include "common/words.h"
 
 #if defined(__SSE2__)
@@ -72,6 +73,9 @@ template <class D> inline I_of<D> abs_high_word(D x) {
   return as_signed<D>((bits(x) >> 32) & 0x7FFFFFFFu);
 }
 template <class D> inline I_of<D> low_word(D x) { return as_signed<D>(bits(x) & 0xFFFFFFFFu); }
+// v with its sign bit flipped in the lanes where sign_bits has it set (words.h's
+// flip_by): no arithmetic, so a NaN keeps its payload.
+template <class D> inline D flip_by(D v, U_of<D> sign_bits) { return from_bits<D>(bits(v) ^ sign_bits); }
 // Lanes whose sign bit is set (all ones) or clear (zero).  SSE2 has no 64-bit
 // comparison: there the high word's sign is spread over its 32 bits by an
 // arithmetic shift and copied to the low word.
@@ -90,61 +94,21 @@ template <class D> inline D from_words(I_of<D> hi, I_of<D> lo) {
   const U_of<D> h = as_unsigned<D>(hi) << 32;
   return from_bits<D>(h | (as_unsigned<D>(lo) & 0xFFFFFFFFu));
 }
-// x with the low word of every lane cleared: words.h's clear_low_word lane by
-// lane.  That one is declared here too, so a double finds it (a non-template
-// is the better match) and a lane vector, which converts to no double, this.
-using vesk::clear_low_word;
-template <class D> inline D clear_low_word(D x) { return from_bits<D>(bits(x) & 0xFFFFFFFF00000000u); }
-
-// Two families read a mask.  select_bits and nonzero_lanes (abs, floor, sqrt,
-// mod), on a signed mask, read every bit of it; blend and lane_signs below
-// (sin, cos, atan, exp, log, pow), on an unsigned mask, read only each lane's
-// sign bit where there is an instruction for that (blendvpd, movmskpd).  On a
-// mask whose lanes are all ones or zero, as every comparison gives, the two
-// give the same values, by other instructions (on SSE2 nonzero_lanes builds
-// its test from 32-bit comparisons, lane_signs is one movmskpd).
-
-// mask ? a : b bit by bit (AND, ANDN, OR): the bits of a or b unchanged (a NaN
-// is selected as it is).
-template <class D> inline D select_bits(I_of<D> mask, D a, D b) {
-  const U_of<D> m = as_unsigned<D>(mask);
-  return from_bits<D>((bits(a) & m) | (bits(b) & ~m));
+// The doubles whose high word is h (a non-negative high word) and whose low
+// word is zero, in every lane: |x| < high_word_bound(h) exactly when the high
+// word of |x| is below h (a NaN fails the comparison), the scalar code's test
+// of a high word made on the value.
+template <class D> inline D high_word_bound(int32_t h) {
+  return splat_bits<D>(static_cast<uint64_t>(static_cast<uint32_t>(h)) << 32);
 }
 
-// Bit i set where lane i of mask is not zero: the lanes made all ones or zero
-// by one comparison, then their sign bits in one instruction (movmskpd) where
-// there is one.
-template <class V> inline unsigned nonzero_lanes(V mask) {
-#if defined(__AVX__)
-  if constexpr (sizeof(V) == 32) {
-    const auto set = mask != 0;
-    __m256d m;
-    std::memcpy(&m, &set, sizeof m);
-    return static_cast<unsigned>(_mm256_movemask_pd(m));
-  }
-#endif
-#if defined(__SSE4_1__)
-  if constexpr (sizeof(V) == 16) {
-    const auto set = mask != 0;
-    __m128d m;
-    std::memcpy(&m, &set, sizeof m);
-    return static_cast<unsigned>(_mm_movemask_pd(m));
-  }
-#elif defined(__SSE2__)
-  // No 64-bit comparison in SSE2: a lane is zero where both its 32-bit
-  // halves are.
-  if constexpr (sizeof(V) == 16) {
-    __m128i v;
-    std::memcpy(&v, &mask, sizeof v);
-    __m128i zero = _mm_cmpeq_epi32(v, _mm_setzero_si128());
-    zero = _mm_and_si128(zero, _mm_shuffle_epi32(zero, _MM_SHUFFLE(2, 3, 0, 1)));
-    return ~static_cast<unsigned>(_mm_movemask_pd(_mm_castsi128_pd(zero))) & 3u;
-  }
-#endif
-  unsigned r = 0;
-  for (int i = 0; i < static_cast<int>(sizeof(V) / 8); ++i) r |= static_cast<unsigned>(mask[i] != 0) << i;
-  return r;
-}
+// Masks: lanes all ones (true) or zero, as every comparison gives and as
+// &, |, ~ (or both and either below) of such masks keep, signed (I) or
+// unsigned (U).  One family for each operation on them: select (value.h, on
+// blend below) chooses, any_lane and lane_signs test, both and either combine
+// signed masks.  Choosing and testing read only each lane's sign bit where
+// there is an instruction for that (blendvpd, movmskpd), and every bit
+// elsewhere: on such masks the two give the same values.
 
 // The integer k as a binary64, exact for |k| <= 2^51: k added to the low bits
 // of 1.5 * 2^52, then 1.5 * 2^52 subtracted (both steps exact).
@@ -153,16 +117,21 @@ template <class D> inline D to_double(I_of<D> k) {
   return from_bits<D>(as_unsigned<D>(k) + magic) - splat_bits<D>(magic);
 }
 
-// x truncated towards zero to an integer, for |x| < 2^31 (the scalar code's
-// conversion to int32_t).
-template <class D> inline I_of<D> trunc_to_int(D x) {
-#if defined(__AVX2__)
+// x truncated towards zero to an integer, as a binary64: for |x| < 2^31 the
+// scalar code's conversion to int32_t and back, except that x in (-1, 0) may
+// give -0 in place of +0.  Every other lane (|x| >= 2^31, an infinity, a NaN)
+// gives some value and nothing undefined: AVX rounds the value itself, SSE2
+// converts it to the integer 0x80000000 (-2^31), and a conversion without
+// either takes 0 for those lanes first, since there a value out of the range
+// of the integer is undefined.
+template <class D> inline D trunc_to_integral(D x) {
+#if defined(__AVX__)
   if constexpr (lane_count<D> == 4) {
     __m256d v;
     std::memcpy(&v, &x, sizeof v);
-    const __m256i w = _mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(v));
-    I_of<D> r;
-    std::memcpy(&r, &w, sizeof r);
+    v = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    D r;
+    std::memcpy(&r, &v, sizeof r);
     return r;
   }
 #endif
@@ -170,20 +139,21 @@ template <class D> inline I_of<D> trunc_to_int(D x) {
   if constexpr (lane_count<D> == 2) {
     __m128d v;
     std::memcpy(&v, &x, sizeof v);
-    const __m128i k = _mm_cvttpd_epi32(v);
-    const __m128i w = _mm_unpacklo_epi32(k, _mm_srai_epi32(k, 31));
-    I_of<D> r;
-    std::memcpy(&r, &w, sizeof r);
+    v = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
+    D r;
+    std::memcpy(&r, &v, sizeof r);
     return r;
   }
 #endif
-  return __builtin_convertvector(x, I_of<D>);
+  const I_of<D> in_range = from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu) < splat_bits<D>(0x41E0000000000000u);  // 2^31
+  const U_of<D> kept = bits(x) & as_unsigned<D>(in_range);
+  return to_double<D>(__builtin_convertvector(from_bits<D>(kept), I_of<D>));
 }
 
 }  // namespace vesk::lanes
 
 // ---------------------------------------------------------------------------
-// Masks combined (the kernels of abs, floor, sqrt and mod).
+// Signed masks combined.
 
 namespace vesk::lanes {
 
@@ -200,10 +170,10 @@ template <class D> inline I_of<D> either(I_of<D> a, I_of<D> b) {
 }  // namespace vesk::lanes
 
 // ---------------------------------------------------------------------------
-// Masks as unsigned lanes, blends and the lanes' sign bits (the kernels of
-// sin, cos, atan, exp, log and pow): unsigned, so that SSE2, which has no
-// 64-bit comparison, combines masks with plain bit operations (GCC 12
-// rebuilds a signed mask lane by lane in scalar registers there).
+// Masks as unsigned lanes, blends and the lanes' sign bits: unsigned, so that
+// SSE2, which has no 64-bit comparison, combines masks with plain bit
+// operations (GCC 12 rebuilds a signed mask lane by lane in scalar registers
+// there).
 
 namespace vesk::lanes {
 
@@ -242,8 +212,9 @@ inline D blend(U_of<D> mask, D a, D b) {
   return from_bits<D>((bits(a) & mask) | (bits(b) & ~mask));
 }
 
-// Bit i the sign bit of lane i of mask (movmskpd where there is one): for a
-// mask whose lanes are all ones or zero, bit i set where lane i is.
+// Bit i the sign bit of lane i of mask, signed or unsigned (movmskpd where
+// there is one): for a mask whose lanes are all ones or zero, bit i set where
+// lane i is.
 template <class U>
 inline unsigned lane_signs(U mask) {
 #if defined(__AVX__)
@@ -261,7 +232,7 @@ inline unsigned lane_signs(U mask) {
   }
 #endif
   unsigned r = 0;
-  for (int i = 0; i < static_cast<int>(sizeof(U) / 8); ++i) r |= static_cast<unsigned>(mask[i] >> 63) << i;
+  for (int i = 0; i < static_cast<int>(sizeof(U) / 8); ++i) r |= static_cast<unsigned>(static_cast<uint64_t>(mask[i]) >> 63) << i;
   return r;
 }
 
@@ -269,13 +240,34 @@ inline unsigned lane_signs(U mask) {
 
 // ---------------------------------------------------------------------------
 // The lane side of common/value.h's vocabulary, for the cores written once
-// over a double or a lane vector: a comparison's mask (all ones or zero per
-// lane) chooses by blend and is tested by its lanes' sign bits.
+// over a double or a lane vector and for the lane drivers: a mask (all ones or
+// zero per lane, a comparison's or one combined from comparisons, signed or
+// unsigned) chooses by blend and is tested by its lanes' sign bits.  Defined
+// in namespace vesk, where value.h declares them; the lane kernels in
+// vesk::lanes name them through the declarations below.
+
+namespace vesk {
+
+template <class V, class M> inline V select(M mask, V a, V b) {
+  return lanes::blend<V>(lanes::as_unsigned<V>(lanes::I_of<V>(mask)), a, b);
+}
+template <class V, class M> inline V select_rarely(M mask, V a, V b) { return select(mask, a, b); }
+template <class M> inline bool any_lane(M mask) { return lanes::lane_signs(mask) != 0; }
+template <class V> inline V magnitude(V x) { return lanes::from_bits<V>(lanes::bits(x) & 0x7FFFFFFFFFFFFFFFu); }
+template <class V> inline V clear_low_word(V x) { return lanes::from_bits<V>(lanes::bits(x) & 0xFFFFFFFF00000000u); }
+template <class V> inline V clear_if_less(V a, V b, V v) {
+  return lanes::from_bits<V>(lanes::bits(v) & ~lanes::as_unsigned<V>(a < b));
+}
+
+}  // namespace vesk
 
 namespace vesk::lanes {
 
-template <class D> inline D select(I_of<D> comparison, D a, D b) { return blend<D>(mask_of<D>(comparison), a, b); }
-template <class M> inline bool any_lane(M mask) { return lane_signs(mask) != 0; }
-template <class D> inline D magnitude(D x) { return from_bits<D>(bits(x) & 0x7FFFFFFFFFFFFFFFu); }
+using vesk::any_lane;
+using vesk::clear_if_less;
+using vesk::clear_low_word;
+using vesk::magnitude;
+using vesk::select;
+using vesk::select_rarely;
 
 }  // namespace vesk::lanes

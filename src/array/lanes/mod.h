@@ -42,7 +42,7 @@ inline D round_half_away(D q) {
   const D a = from_bits<D>(bits(q) & 0x7FFFFFFFFFFFFFFFu);
   D n;
   floor<D>(a, &n);
-  n = n + select_bits<D>((a - n) >= splat<D>(0.5), splat<D>(1.0), splat<D>(0.0));
+  n = n + select((a - n) >= splat<D>(0.5), splat<D>(1.0), splat<D>(0.0));
   return from_bits<D>(bits(n) | sign);
 }
 
@@ -81,12 +81,12 @@ inline unsigned mod(D x, D y, D* out) {
   split<D>(ay, &yh, &yl);
   const D e = (((kh * yh) - p) + (kh * yl) + (kl * yh)) + (kl * yl);
   D r = (ax - p) - e;
-  r = select_bits<D>(r < splat<D>(0.0), r + ay, r);
+  r = select(r < splat<D>(0.0), r + ay, r);
 
   // The remainder with the divisor's sign.
   const D rem = from_bits<D>(bits(r) | sx);
-  D o = select_bits<D>(sign_mask<D>(from_bits<D>(sx ^ sy)), rem + y, rem);
-  o = select_bits<D>(r == splat<D>(0.0), zero_y, o);
+  D o = select(sign_mask<D>(from_bits<D>(sx ^ sy)), rem + y, rem);
+  o = select(r == splat<D>(0.0), zero_y, o);
 
   // The snap, for a non-zero o and a y that is not an integer.
   D fy;
@@ -95,8 +95,8 @@ inline unsigned mod(D x, D y, D* out) {
   const D d = from_bits<D>(bits(q - n) & magnitude);
   const D t = aq * splat_bits<D>(0x3CB0000000000000u);  // 2^-52
   const I_of<D> snap = both<D>(both<D>(o != splat<D>(0.0), fy != ay), either<D>(t >= d, q == n));
-  *out = select_bits<D>(snap, zero_y, o);
-  return ~nonzero_lanes(common) & ((1u << lane_count<D>) - 1);
+  *out = select(snap, zero_y, o);
+  return ~lane_signs(common) & ((1u << lane_count<D>) - 1);
 }
 
 }  // namespace vesk::lanes

@@ -34,9 +34,9 @@ template <class D> [[gnu::always_inline]] inline I_of<D> pow_common_pairs(D x, D
   // The common pair, as comparisons of values (NaNs compare false): |x|
   // normal, finite and not 1; |y| < 2147485696 with a non-zero fraction field;
   // x positive, or negative with y an integer.
-  const D xa = abs(x);
+  const D xa = magnitude(x);
   I plain = (xa >= splat_bits<D>(0x0010000000000000u)) & (xa <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu)) &
-            (xa != splat<D>(1.0)) & (abs(y) < splat<D>(least_with_high_word(pow_bounds::kHugeAbove + 1))) &
+            (xa != splat<D>(1.0)) & (magnitude(y) < splat<D>(least_with_high_word(pow_bounds::kHugeAbove + 1))) &
             ~is_zero<D>(as_signed<D>(bits(y) & fraction));
   I sign_ok = x > splat<D>(0.0);
   U flip = U{};  // the sign bit where s = -1
@@ -45,7 +45,7 @@ template <class D> [[gnu::always_inline]] inline I_of<D> pow_common_pairs(D x, D
     // y an integer below 2^31 in magnitude (beyond, the pair is rare), odd when
     // y / 2 (exact) is not one.
     const D half = splat<D>(0.5) * y;
-    const I integer = negative_x & (abs(y) < splat<D>(2147483648.0)) & (trunc_to_integral(y) == y);
+    const I integer = negative_x & (magnitude(y) < splat<D>(2147483648.0)) & (trunc_to_integral(y) == y);
     sign_ok |= integer;
     flip = as_unsigned<D>(integer & (trunc_to_integral(half) != half)) & 0x8000000000000000u;
   }
@@ -117,7 +117,7 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   using namespace explog_detail;
   U_of<D> flip;
   const I_of<D> plain = pow_common_pairs(x, y, &flip);
-  const Log2Parts<D> l = pow_log2(abs(x));
+  const Log2Parts<D> l = pow_log2(magnitude(x));
   I_of<D> computed;
   *out = pow_exp2(y, l.t1, l.t2, flip, &computed);
   return lane_signs(mask_of<D>(plain & computed)) ^ ((1u << lane_count<D>) - 1);
@@ -135,7 +135,7 @@ template <class D, int B>
   I_of<D> plain[B];
   for (int b = 0; b < B; ++b) {
     plain[b] = pow_common_pairs(x[b], y[b], &flip[b]);
-    const Log2Parts<D> l = pow_log2(abs(x[b]));
+    const Log2Parts<D> l = pow_log2(magnitude(x[b]));
     t1[b] = l.t1;
     t2[b] = l.t2;
   }
