@@ -21,16 +21,14 @@ extern const int32_t kTwoOverPi[66] = {
 };
 
 // pi/2 in 24-bit chunks from its leading bit, with their place values
-// (2^0 .. 2^-23, 2^-24 .. 2^-47, ...).  Only entries 0 .. jp are read.
-extern const double kPiOverTwoChunks[8] = {
+// (2^0 .. 2^-23, 2^-24 .. 2^-47, ...): entries 0 .. jp, the ones the final
+// product reads.
+extern const double kPiOverTwoChunks[jp + 1] = {
     from_bits(0x3FF921FB40000000),  // 1.5707962512969971
     from_bits(0x3E74442D00000000),  // 7.5497894158615964e-08
     from_bits(0x3CF8469880000000),  // 5.3903025299577648e-15
     from_bits(0x3B78CC5160000000),  // 3.2820034158079129e-22
     from_bits(0x39F01B8380000000),  // 1.2706557530806761e-29
-    from_bits(0x387A252040000000),  // 1.2293330898111133e-36
-    from_bits(0x36E3822280000000),  // 2.7337005381646456e-44
-    from_bits(0x3569F31D00000000),  // 2.1674168387780482e-51
 };
 
 namespace {

@@ -51,7 +51,7 @@ HalfPiReduction reduce_finite_from_1647100(double ax);
 // Entry i holds bits 24i+1 .. 24i+24 after the binary point of 2/pi.
 extern const int32_t kTwoOverPi[66];
 // pi/2 cut into 24-bit pieces from its leading bit, each with its place value.
-extern const double kPiOverTwoChunks[8];
+extern const double kPiOverTwoChunks[5];  // the chunks 0 .. jp = 4 that the final product reads
 
 namespace reduce {
 

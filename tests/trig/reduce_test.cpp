@@ -246,7 +246,7 @@ TEST(ReduceHalfPiLarge, PiOverTwoChunksArePiOverTwo) {
   mpfr_const_pi(hp, MPFR_RNDN);
   mpfr_div_2ui(hp, hp, 1, MPFR_RNDN);
   mpfr_set_ui(sum, 0, MPFR_RNDN);
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < static_cast<int>(std::size(vesk::kPiOverTwoChunks)); ++i) {
     // truncate pi/2 to the bits of weight 2^0 .. 2^(-24 i - 23)
     mpfr_mul_2ui(c, hp, 24 * i + 23, MPFR_RNDN);
     mpfr_rint_floor(c, c, MPFR_RNDN);

@@ -17,7 +17,6 @@
 
 #include <type_traits>
 
-#include "array/lanes/explog_lane.h"
 #include "array/lanes/lane.h"
 #include "explog/explog.h"
 
@@ -120,14 +119,14 @@ template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
   // k from the general reduction; it is +-1 over the whole range
   // ln2/2 < |x| <= 1.5 ln2 or so, as there, and +0 below.
   const D h = copy_sign(splat<D>(0.5), x);
-  const D t = zero_where<D>(ax < splat<D>(least_with_high_word(kHalfLn2 + 1)),
+  const D t = zero_where<D>(ax < high_word_bound<D>(kHalfLn2 + 1),
                             trunc_to_integral((splat<D>(inv_ln2) * x) + h));
   const ExpReduction<D> xr = exp_reduce(x, t);
   const D y = exp_reduced(xr.hi, xr.lo);
   const D scaled = from_bits<D>(bits(y) + integral_times_2_52(t));
-  *out = blend<D>(mask_of<D>(ax < splat<D>(least_with_high_word(kSmallFrom))), splat<D>(1.0) + x, scaled);
+  *out = blend<D>(mask_of<D>(ax < high_word_bound<D>(kSmallFrom)), splat<D>(1.0) + x, scaled);
   // |x| >= 709.78 or a NaN; k below kUnscaledFrom.
-  return lane_signs(mask_of<D>(not_less(ax, splat<D>(least_with_high_word(kThresholdsFrom))) |
+  return lane_signs(mask_of<D>(not_less(ax, high_word_bound<D>(kThresholdsFrom)) |
                                (t < splat<D>(kUnscaledFrom))));
 }
 

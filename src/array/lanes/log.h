@@ -12,7 +12,6 @@
 #pragma once
 
 #include "array/lanes/exp.h"
-#include "array/lanes/explog_lane.h"
 #include "array/lanes/lane.h"
 #include "explog/explog.h"
 

@@ -17,7 +17,6 @@
 #pragma once
 
 #include "array/lanes/exp.h"
-#include "array/lanes/explog_lane.h"
 #include "array/lanes/lane.h"
 #include "explog/explog.h"
 #include "explog/pow_core.h"
@@ -36,7 +35,7 @@ template <class D> [[gnu::always_inline]] inline I_of<D> pow_common_pairs(D x, D
   // x positive, or negative with y an integer.
   const D xa = magnitude(x);
   I plain = (xa >= splat_bits<D>(0x0010000000000000u)) & (xa <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu)) &
-            (xa != splat<D>(1.0)) & (magnitude(y) < splat<D>(least_with_high_word(pow_bounds::kHugeAbove + 1))) &
+            (xa != splat<D>(1.0)) & (magnitude(y) < high_word_bound<D>(pow_bounds::kHugeAbove + 1)) &
             ~is_zero<D>(as_signed<D>(bits(y) & fraction));
   I sign_ok = x > splat<D>(0.0);
   U flip = U{};  // the sign bit where s = -1
@@ -94,12 +93,12 @@ template <class D>
   // 2^(y (t1 + t2)).
   const PowProduct<D> p = pow_product(y, t1, t2);
   const D z = p.z;
-  const I beyond = (z >= splat<D>(least_with_high_word(kOverflowFrom))) |
-                   (z <= -splat<D>(least_with_high_word(kUnderflowFrom)));  // overflow or underflow
+  const I beyond = (z >= high_word_bound<D>(kOverflowFrom)) |
+                   (z <= -high_word_bound<D>(kUnderflowFrom));  // overflow or underflow
 
   // The nearest integer of z where the high word of |z| exceeds kRoundAbove.
   const D zh_abs = from_bits<D>(bits(z) & opaque_splat<U>(0x7FFFFFFF00000000u));
-  const D e = zero_where<D>(zh_abs < splat<D>(least_with_high_word(kRoundAbove + 1)),
+  const D e = zero_where<D>(zh_abs < high_word_bound<D>(kRoundAbove + 1),
                             copy_sign(trunc_to_integral(zh_abs + splat<D>(0.5)), z));
   const D f = pow_exp2_fraction(p.p_h - e, p.p_l);  // in [0.70, 1.42]
 
