@@ -20,7 +20,8 @@
  *
  * The environment variable VESK_ARRAY_LEVEL, read once at the first call,
  * picks the form: "scalar" (one element at a time), "sse2" (two lanes) or
- * "avx2" (four lanes), in any case ("AVX2"), white space before and after
+ * "avx2" (four lanes), on aarch64 "scalar" or "asimd" (two lanes of Advanced
+ * SIMD), in any case ("AVX2"), white space before and after
  * ignored (" scalar\n").  Unset, empty, any other value, or a form the
  * processor lacks gives the best form it has.  Every form gives the same
  * bits.
@@ -60,8 +61,8 @@ VESK_ARRAY_API void vesk_array_Mod(const double *x, const double *y, double *res
 VESK_ARRAY_API void vesk_array_SinCos(const double *x, double *sine, double *cosine, size_t n);
 
 /* The name of the form the functions run: "scalar", "sse2" or "avx2" (on
- * aarch64 "sse2" names the two-lane form of the compiler's vectors).  The
- * first call of any function of this library fixes it; the string is static. */
+ * aarch64 "scalar" or "asimd").  The first call of any function of this
+ * library fixes it; the string is static. */
 VESK_ARRAY_API const char *vesk_array_Level(void);
 
 #ifdef __cplusplus

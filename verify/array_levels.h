@@ -1,5 +1,6 @@
 // The array library's levels this machine can run, by their VESK_ARRAY_LEVEL
-// names (the two-lane level is "sse2" on every architecture).
+// names: "scalar", the two lanes ("sse2" on x86-64, "asimd" on aarch64) and,
+// where the processor has AVX2, "avx2".
 #pragma once
 
 #include <vector>
@@ -7,10 +8,12 @@
 namespace vesk_verify {
 
 inline std::vector<const char*> machine_array_levels() {
-  std::vector<const char*> levels = {"scalar", "sse2"};
 #if defined(__x86_64__)
+  std::vector<const char*> levels = {"scalar", "sse2"};
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2")) levels.push_back("avx2");
+#else
+  std::vector<const char*> levels = {"scalar", "asimd"};
 #endif
   return levels;
 }

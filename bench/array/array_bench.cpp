@@ -6,12 +6,16 @@
 //       distinct inputs), n = 4096 repeated (one array of 4096 again and
 //       again) and n = 10^6, and prints ns per element and the ratios, with
 //       instructions per element from FILE when given;
+//   vesk_array_bench --environment [--repetitions=N]
+//       prints only the table of the floating-point environment's cost
+//       (printed after the others in a full run too);
 //   vesk_array_bench --icount
 //       runs one pass of n = 4096 per row and peer between callgrind client
 //       requests, for `valgrind --tool=callgrind` (bench/array/run.sh does it).
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,8 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "array/environment.h"
 #include "array/levels.h"
 #include "peers.h"
+#include "vesk_array.h"
 #include "vesk_exports.h"
 
 namespace {
@@ -119,7 +125,7 @@ void sincos_glibc(double x, double* s, double* c) { ::sincos(x, s, c); }
 std::vector<Row> make_rows() {
   const Level* four = nullptr;
 #if defined(__x86_64__)
-  if (vesk::array::level_supported(vesk::array::kLanes4)) four = &vesk::array::kLanes4;
+  if (has_avx2()) four = &vesk::array::kLanes4;
 #endif
   const Level* two = &vesk::array::kLanes2;
   const Level* one = &vesk::array::kScalarLoop;
@@ -229,23 +235,115 @@ std::string fmt(double v, int prec = 2) {
   return b;
 }
 
+// ns per call of call(k) for k = 0, 1, ... (the fastest of reps passes of
+// `calls` calls each).
+template <class Call>
+double per_call(int reps, size_t calls, Call call) {
+  using clock = std::chrono::steady_clock;
+  double best = 0;
+  for (int rep = 0; rep < reps; ++rep) {
+    const auto t0 = clock::now();
+    for (size_t k = 0; k < calls; ++k) call(k);
+    const double t = std::chrono::duration<double>(clock::now() - t0).count() * 1e9 / static_cast<double>(calls);
+    if (best == 0 || t < best) best = t;
+  }
+  return best;
+}
+
+volatile unsigned g_sink;
+
+std::string difference(double v, int prec) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%+.*f", prec, v);
+  return b;
+}
+
+// What the floating-point environment of the exports costs (array/
+// environment.h): the level's exp entry called directly, which has none of
+// it, beside the export vesk_array_Exp from a caller in the default state
+// (one read of the control register and a comparison) and from a caller
+// rounding upward (the default state set for the call and the caller's
+// written back), at n = 1 (the inputs in turn from 131,072 distinct ones)
+// and n = 10^6; and the environment's steps alone, timed through the header
+// the exports use.
+void print_environment_table(const Row& exp_row, int reps) {
+  namespace env = vesk::array::environment;
+  const vesk::array::Unary entry = vesk::array::current_level().exp;
+  const double* x = exp_row.x.data();
+  double* r = g_r.data();
+  const auto one = [&](vesk::array::Unary f) {
+    return per_call(reps, 1u << 22, [&](size_t k) { f(x + (k & (kDistinct - 1)), r + (k & 7), 1); });
+  };
+  const auto big = [&](vesk::array::Unary f) {
+    return per_call(reps, 5, [&](size_t) { f(x, r, kBig); }) / static_cast<double>(kBig);
+  };
+  const auto check = [&] {
+    return per_call(reps, 1u << 22, [](size_t) { g_sink = env::is_default(env::read()); });
+  };
+  const auto exchange = [&] {
+    return per_call(reps, 1u << 22, [](size_t) {
+      const env::Control caller = env::read();
+      env::enter(caller);
+      env::leave(caller);
+    });
+  };
+  struct Line {
+    const char* what;
+    double n1, n6;
+  };
+  std::vector<Line> lines;
+  lines.push_back({"level entry (no environment)", one(entry), big(entry)});
+  lines.push_back({"vesk_array_Exp, caller in the default state", one(vesk_array_Exp), big(vesk_array_Exp)});
+  lines.push_back({"environment: read and compare", check(), 0});
+  if (std::fesetround(FE_UPWARD) != 0) {
+    std::fprintf(stderr, "fesetround(FE_UPWARD) failed\n");
+    std::exit(1);
+  }
+  lines.push_back({"vesk_array_Exp, caller rounding upward", one(vesk_array_Exp), big(vesk_array_Exp)});
+  lines.push_back({"environment: read, enter and leave", exchange(), 0});
+  std::fesetround(FE_TONEAREST);
+
+  std::printf("\nfloating-point environment (exp, level %s): ns per call at n = 1, per element at n = 10^6; "
+              "the export's cost over the level entry\n\n",
+              vesk::array::current_level().name);
+  std::printf("| call | n = 1 | n = 10^6 | n = 1, over the entry | n = 10^6, over the entry |\n|---|---|---|---|---|\n");
+  for (const Line& l : lines) {
+    const bool export_line = std::strncmp(l.what, "vesk_array", 10) == 0;
+    std::printf("| %s | %s | %s | %s | %s |\n", l.what, fmt(l.n1).c_str(), l.n6 > 0 ? fmt(l.n6, 3).c_str() : "–",
+                export_line ? difference(l.n1 - lines[0].n1, 2).c_str() : "–",
+                export_line ? difference(l.n6 - lines[0].n6, 3).c_str() : "–");
+  }
+}
+
+const Row& exp_row(const std::vector<Row>& rows) {
+  for (const Row& row : rows)
+    if (row.name == "exp") return row;
+  std::fprintf(stderr, "no exp row\n");
+  std::exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string icount_file;
   int reps = 5;
-  bool icount = false;
+  bool icount = false, environment_only = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--icount") == 0) icount = true;
+    else if (std::strcmp(argv[i], "--environment") == 0) environment_only = true;
     else if (std::strncmp(argv[i], "--icount-file=", 14) == 0) icount_file = argv[i] + 14;
     else if (std::strncmp(argv[i], "--repetitions=", 14) == 0) reps = std::atoi(argv[i] + 14);
     else {
-      std::fprintf(stderr, "usage: %s [--icount | --icount-file=FILE] [--repetitions=N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--icount | --icount-file=FILE | --environment] [--repetitions=N]\n", argv[0]);
       return 2;
     }
   }
   const std::vector<Row> rows = make_rows();
   if (icount) return count_instructions(rows);
+  if (environment_only) {
+    print_environment_table(exp_row(rows), reps);
+    return 0;
+  }
 
   // Instruction counts: "row|peer total" per line (with the label's '|' and
   // the peer names' spaces as callgrind wrote them).
@@ -310,5 +408,6 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
   }
+  print_environment_table(exp_row(rows), reps);
   return 0;
 }

@@ -1,6 +1,8 @@
 """The ufuncs against the C scalar exports of libvesk.so.1, bit for bit, at
 the level VESK_ARRAY_LEVEL names (ctest runs this file at each level)."""
 
+import ctypes
+import ctypes.util
 import os
 import pickle
 import platform
@@ -33,11 +35,12 @@ def test_each_function_is_a_float64_ufunc():
 def test_level_is_the_requested_one_where_the_processor_has_it():
     requested = os.environ.get("VESK_ARRAY_LEVEL", "").strip().lower()
     level = vesk.level()
-    assert level in ("scalar", "sse2", "avx2")
+    x86 = platform.machine() == "x86_64"
+    two = "sse2" if x86 else "asimd"
+    assert level in (("scalar", "sse2", "avx2") if x86 else ("scalar", "asimd"))
     flags = open("/proc/cpuinfo").read() if os.path.exists("/proc/cpuinfo") else ""
-    has_avx2 = platform.machine() == "x86_64" and " avx2" in flags
-    best = "avx2" if has_avx2 else "sse2"
-    assert level == (requested if requested in ("scalar", "sse2") else best)
+    best = "avx2" if x86 and " avx2" in flags else two
+    assert level == (requested if requested in ("scalar", two) else best)
 
 
 @pytest.mark.parametrize("name", ALL)
@@ -222,6 +225,47 @@ def test_status_flags_do_not_reach_numpy_error_handling():
             assert_bits(call(name, x), want(name, x), name)
         assert_bits(vesk.mod(x, 0.0), want("mod", x, 0.0), "mod")
         assert_bits(vesk.power(x, -x), want("power", x, -x), "power")
+
+
+# fesetround's directions (fenv.h) on the two architectures.
+_ROUNDING = {"x86_64": {"nearest": 0x000, "downward": 0x400, "upward": 0x800, "toward zero": 0xC00},
+             "aarch64": {"nearest": 0x000000, "upward": 0x400000, "downward": 0x800000, "toward zero": 0xC00000}}
+
+
+def _rounding_seen():
+    """1 + 2^-60 and 1 - 2^-60 as numpy rounds them: the direction this
+    thread's arithmetic rounds in (on x86-64 MXCSR's, which fegetround does
+    not read)."""
+    one = np.array([1.0])
+    return int(bits(np.add(one, 2.0**-60))[0]), int(bits(np.subtract(one, 2.0**-60))[0])
+
+
+@pytest.mark.skipif(platform.machine() not in _ROUNDING, reason="fenv.h's rounding directions not known here")
+def test_the_callers_rounding_direction_changes_no_bit_and_is_kept():
+    # Every kind of run the loop has: one array call (contiguous), blocks
+    # through the buffers (strided, reversed, broadcast, sine and cosine
+    # strided), element after element (accumulate).
+    libm = ctypes.CDLL(ctypes.util.find_library("m"))
+    direction = _ROUNDING[platform.machine()]
+    x, positive = inputs(1001, 9), np.linspace(0.6, 1.4, 40)  # the inputs, made in the default state
+    runs = {"exp": lambda: vesk.exp(x), "exp strided": lambda: vesk.exp(x[::2]),
+            "power reversed, out strided": lambda: vesk.power(x[::-1], 1.5, out=np.empty(2002)[::2]),
+            "mod broadcast": lambda: vesk.mod(x[::3], np.broadcast_to(0.7, (334,))),
+            "sincos strided": lambda: np.concatenate(vesk.sincos(x[::-3])),
+            "power.accumulate": lambda: vesk.power.accumulate(positive)}
+    expected = {name: run() for name, run in runs.items()}
+    nearest = _rounding_seen()
+    for name in ("upward", "downward", "toward zero"):
+        assert libm.fesetround(direction[name]) == 0
+        try:
+            caller = _rounding_seen()
+            got = {run_name: (run(), _rounding_seen()) for run_name, run in runs.items()}
+        finally:
+            libm.fesetround(direction["nearest"])
+        assert caller != nearest, name
+        for run_name, (result, after) in got.items():
+            assert_bits(result, expected[run_name], f"{run_name}, rounding {name}")
+            assert after == caller, f"{run_name}: the caller's rounding {name} not kept"
 
 
 def test_pickle_by_name():

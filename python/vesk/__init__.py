@@ -20,7 +20,8 @@ divide-by-zero, overflow, underflow and invalid flags as they found them: no
 floating-point warnings, whatever np.errstate says (the flags the lanes and
 the scalar code raise differ; the bits do not).
 
-level() names the form the array library runs ("scalar", "sse2", "avx2"):
+level() names the form the array library runs ("scalar", "sse2" or "avx2"
+on x86-64, "scalar" or "asimd" on aarch64):
 the environment variable VESK_ARRAY_LEVEL at the library's first call, else
 the best the processor has.  Every form gives the same bits.
 

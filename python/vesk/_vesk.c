@@ -29,7 +29,11 @@
 
 #include "vesk_array.h"
 
-enum { BLOCK = 256 };
+/* Elements per buffer.  A strided run alternates its copies with the array
+ * function's work block by block; short blocks keep the copies' cache misses
+ * spread among the computation (a[::2] of 10^6 elements, from memory), and
+ * the function's fixed cost per call stays small beside 64 elements. */
+enum { BLOCK = 64 };
 
 /* The status flags numpy's error handling reads. */
 #define NUMPY_FLAGS (FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID)
@@ -47,12 +51,33 @@ typedef struct {
 } operand;
 
 /* The strided copies, on locals the compiler keeps in registers (a store
- * through memcpy may alias any object, the operand's own fields too). */
+ * through memcpy may alias any object, the operand's own fields too), four
+ * elements a step with their loads (or stores) issued together. */
 static void gather(double *restrict b, const char *restrict p, npy_intp step, npy_intp m) {
-  for (npy_intp k = 0; k < m; ++k) memcpy(&b[k], p + k * step, sizeof(double));
+  npy_intp k = 0;
+  for (; k + 4 <= m; k += 4, p += 4 * step) {
+    double v0, v1, v2, v3;
+    memcpy(&v0, p, sizeof v0);
+    memcpy(&v1, p + step, sizeof v1);
+    memcpy(&v2, p + 2 * step, sizeof v2);
+    memcpy(&v3, p + 3 * step, sizeof v3);
+    b[k] = v0;
+    b[k + 1] = v1;
+    b[k + 2] = v2;
+    b[k + 3] = v3;
+  }
+  for (; k < m; ++k, p += step) memcpy(&b[k], p, sizeof(double));
 }
 static void scatter(char *restrict p, npy_intp step, const double *restrict b, npy_intp m) {
-  for (npy_intp k = 0; k < m; ++k) memcpy(p + k * step, &b[k], sizeof(double));
+  npy_intp k = 0;
+  for (; k + 4 <= m; k += 4, p += 4 * step) {
+    const double v0 = b[k], v1 = b[k + 1], v2 = b[k + 2], v3 = b[k + 3];
+    memcpy(p, &v0, sizeof v0);
+    memcpy(p + step, &v1, sizeof v1);
+    memcpy(p + 2 * step, &v2, sizeof v2);
+    memcpy(p + 3 * step, &v3, sizeof v3);
+  }
+  for (; k < m; ++k, p += step) memcpy(p, &b[k], sizeof(double));
 }
 
 /* The buffer is left unset: every element is written before it is read. */
@@ -104,6 +129,49 @@ static int chained(const char *a, npy_intp a_step, const char *b, npy_intp b_ste
 
 static npy_intp block_size(npy_intp n, npy_intp i) { return n - i < BLOCK ? n - i : BLOCK; }
 
+/* The floating-point control state the array functions compute in (the
+ * library's src/array/environment.h): round to nearest, no flush to zero,
+ * every exception masked.  Each array call of a caller in another state sets
+ * that state for the call and restores the caller's afterwards; a run of many
+ * calls (the blocks of a strided run, the elements of a chained one) enters
+ * it once instead, so that every call finds it set.  The caller's control
+ * bits come back bit for bit; the status flags stay sticky, the caller's and
+ * the calls' together, as one call of the library leaves them. */
+#if defined(__x86_64__)
+typedef unsigned control;
+enum { CONTROL_FLAGS = 0x3F, CONTROL_DEFAULT = 0x1F80 }; /* MXCSR: IE..PE; masks set, nearest, FTZ and DAZ clear */
+static control control_read(void) {
+  control c;
+  __asm__ volatile("stmxcsr %0" : "=m"(c));
+  return c;
+}
+static void control_write(control c) { __asm__ volatile("ldmxcsr %0" : : "m"(c) : "memory"); }
+static int control_is_default(control c) { return (c & ~(control)CONTROL_FLAGS) == CONTROL_DEFAULT; }
+static void control_enter(control caller) { control_write(CONTROL_DEFAULT | (caller & CONTROL_FLAGS)); }
+static void control_leave(control caller) { control_write(caller | (control_read() & CONTROL_FLAGS)); }
+#elif defined(__aarch64__)
+typedef uint64_t control; /* FPCR, all zero in the default state; the flags are FPSR's */
+static control control_read(void) {
+  control c;
+  __asm__ volatile("mrs %0, fpcr" : "=r"(c));
+  return c;
+}
+static void control_write(control c) { __asm__ volatile("msr fpcr, %0" : : "r"(c) : "memory"); }
+static int control_is_default(control c) { return c == 0; }
+static void control_enter(control caller) {
+  (void)caller;
+  control_write(0);
+}
+static void control_leave(control caller) { control_write(caller); }
+#else
+/* Not known here: each array call sets the state for itself. */
+typedef int control;
+static control control_read(void) { return 0; }
+static int control_is_default(control c) { return c == 0; }
+static void control_enter(control caller) { (void)caller; }
+static void control_leave(control caller) { (void)caller; }
+#endif
+
 /* One kind of array function, called on n doubles of its inputs and results. */
 typedef struct {
   int nin, nout;
@@ -132,6 +200,9 @@ static void run(const kind *k, const void *fn, char **args, npy_intp n, npy_intp
       if (j >= k->nin) chain |= chained(args[i], steps[i], args[j], steps[j], n);
   }
   const int before = fetestexcept(NUMPY_FLAGS);
+  const control caller = control_read();
+  const int switched = (chain || !all_contiguous) && !control_is_default(caller);
+  if (switched) control_enter(caller);
   if (chain) {
     /* Element after element, each result stored (in order) before the next
      * element is read. */
@@ -160,6 +231,7 @@ static void run(const kind *k, const void *fn, char **args, npy_intp n, npy_intp
       for (int i = 0; i < k->nout; ++i) output_block(&ops[k->nin + i], e, m);
     }
   }
+  if (switched) control_leave(caller);
   const int raised = fetestexcept(NUMPY_FLAGS) & ~before;
   if (raised) feclearexcept(raised);
 }
@@ -261,16 +333,14 @@ static PyObject *environment(PyObject *self, PyObject *unused) {
   char text[160];
 #if defined(__x86_64__)
   static const char *const rounding[] = {"to nearest", "down", "up", "toward zero"};
-  unsigned c;
-  __asm__ volatile("stmxcsr %0" : "=m"(c));
-  const int is_default = (c & 0xFFC0u) == 0x1F80u;
+  const control c = control_read();
+  const int is_default = control_is_default(c);
   snprintf(text, sizeof text, "MXCSR 0x%04X: rounding %s, FTZ %s, DAZ %s, exceptions %s%s", c, rounding[(c >> 13) & 3],
            (c & 0x8000) ? "on" : "off", (c & 0x40) ? "on" : "off", (c & 0x1F80) == 0x1F80 ? "masked" : "not all masked",
            is_default ? " (the default)" : " (NOT the default)");
 #elif defined(__aarch64__)
   static const char *const rounding[] = {"to nearest", "up", "down", "toward zero"};
-  uint64_t c;
-  __asm__ volatile("mrs %0, fpcr" : "=r"(c));
+  const control c = control_read();
   snprintf(text, sizeof text, "FPCR 0x%08llX: rounding %s, FZ %s, DN %s, AH %s%s", (unsigned long long)c,
            rounding[(c >> 22) & 3], (c >> 24) & 1 ? "on" : "off", (c >> 25) & 1 ? "on" : "off", (c >> 1) & 1 ? "on" : "off",
            c == 0 ? " (the default)" : " (NOT the default)");
@@ -286,8 +356,8 @@ static PyMethodDef methods[] = {
     {"_environment", environment, METH_NOARGS,
      "_environment()\n\nThe floating-point control register of the calling thread, described."},
     {"level", level, METH_NOARGS,
-     "level()\n\nThe form libvesk-array runs: 'scalar', 'sse2' or 'avx2' (VESK_ARRAY_LEVEL, else the best the\n"
-     "processor has)."},
+     "level()\n\nThe form libvesk-array runs: 'scalar', 'sse2' or 'avx2' on x86-64, 'scalar' or 'asimd' on\n"
+     "aarch64 (VESK_ARRAY_LEVEL, else the best the processor has)."},
     {NULL, NULL, 0, NULL},
 };
 

@@ -43,8 +43,9 @@ def recorded():
 
 
 def machine_levels():
-    levels = ["scalar", "sse2"]
-    if platform.machine() in ("x86_64", "AMD64"):
+    x86 = platform.machine() in ("x86_64", "AMD64")
+    levels = ["scalar", "sse2" if x86 else "asimd"]
+    if x86:
         with open("/proc/cpuinfo", encoding="ascii", errors="replace") as f:
             if any(line.startswith("flags") and " avx2" in line for line in f):
                 levels.append("avx2")

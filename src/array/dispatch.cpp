@@ -45,17 +45,6 @@ const Level* best_level() {
 
 const Level* chosen = nullptr;
 
-}  // namespace
-
-bool level_supported(const Level& level) {
-#if defined(__x86_64__)
-  if (&level == &kLanes4) return has_avx2();
-#endif
-  return &level == &kScalarLoop || &level == &kLanes2;
-}
-
-namespace {
-
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Whether request[0, n) is the lower-case ASCII word, in any case.
@@ -77,8 +66,8 @@ const Level& level_for(const char* request) {
   size_t n = 0;  // up to the last character that is not white space
   for (size_t i = 0; request[i] != '\0'; ++i)
     if (!is_space(request[i])) n = i + 1;
-  if (same_word(request, n, "scalar")) return kScalarLoop;
-  if (same_word(request, n, "sse2")) return kLanes2;
+  if (same_word(request, n, kScalarLoop.name)) return kScalarLoop;
+  if (same_word(request, n, kLanes2.name)) return kLanes2;
   return *best;  // "avx2", or a request this library does not know
 }
 
@@ -99,16 +88,9 @@ using vesk::array::environment::call;
 // Every export runs its level in the default floating-point environment
 // (environment.h), whatever the caller's.
 extern "C" {
-void vesk_array_Exp(const double* x, double* r, size_t n) { call(current_level().exp, x, r, n); }
-void vesk_array_Log(const double* x, double* r, size_t n) { call(current_level().log, x, r, n); }
-void vesk_array_Sqrt(const double* x, double* r, size_t n) { call(current_level().sqrt, x, r, n); }
-void vesk_array_Sin(const double* x, double* r, size_t n) { call(current_level().sin, x, r, n); }
-void vesk_array_Cos(const double* x, double* r, size_t n) { call(current_level().cos, x, r, n); }
-void vesk_array_Atan(const double* x, double* r, size_t n) { call(current_level().atan, x, r, n); }
-void vesk_array_Abs(const double* x, double* r, size_t n) { call(current_level().abs, x, r, n); }
-void vesk_array_Floor(const double* x, double* r, size_t n) { call(current_level().floor, x, r, n); }
-void vesk_array_Power(const double* x, const double* y, double* r, size_t n) { call(current_level().power, x, y, r, n); }
-void vesk_array_Mod(const double* x, const double* y, double* r, size_t n) { call(current_level().mod, x, y, r, n); }
-void vesk_array_SinCos(const double* x, double* s, double* c, size_t n) { call(current_level().sincos, x, s, c, n); }
+#define VESK_ARRAY_EXPORT(A, Name, member, Form) \
+  void vesk_array_##Name VESK_ARRAY_PARAMETERS_##Form { call(current_level().member, VESK_ARRAY_ARGUMENTS_##Form); }
+VESK_ARRAY_FUNCTIONS(VESK_ARRAY_EXPORT, )
+#undef VESK_ARRAY_EXPORT
 const char* vesk_array_Level(void) { return current_level().name; }
 }

@@ -13,7 +13,7 @@
 // Inline, so that its one caller, the export, evaluates it in place.  The
 // huge-argument reduction and the modulus reach the same results by exact
 // means of their own, without calling it: the reduction carries out its step
-// z - 8 floor(z / 8) in 64-bit integers (reduce_large.cpp), and the modulus
+// z - 8 floor(z / 8) in 64-bit integers (reduce_chunks.cpp), and the modulus
 // tells whether scalar_Floor(y) = y from the bits of y (scalar_IsInteger,
 // mod.h).
 #pragma once
@@ -45,6 +45,8 @@ inline double floor32(double x) {
 }
 }  // namespace floor_detail
 
+// The largest integer not above x.  Integers, infinities and zeros come back
+// unchanged, and so do NaNs, bit for bit (a signalling NaN stays signalling).
 inline double scalar_Floor(double x) {
   using namespace floor_detail;
   const double a = clear_sign(x);

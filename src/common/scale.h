@@ -7,7 +7,7 @@
 // Inline, so that its one caller, the power core, evaluates it in place for a
 // subnormal or zero result.  The huge-argument reduction needs only powers of
 // two within the normal range and builds them from the exponent field, as
-// this routine would give them (reduce_large.cpp).
+// this routine would give them (reduce_large.h).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,9 @@
 
 namespace vesk {
 
+// x * 2^n, correctly rounded, for every n; works on the exponent field so that
+// no intermediate overflows.  Overflow gives the infinity and underflow the zero
+// with the sign of x; NaNs, infinities and zeros come back unchanged.
 inline double scalar_ScaleByPow2(double x, int32_t n) {
   constexpr double two54 = from_bits(0x4350000000000000);   // 2^54
   constexpr double twom54 = from_bits(0x3C90000000000000);  // 2^-54

@@ -38,19 +38,6 @@ constexpr double from_words(uint32_t hi, uint32_t lo) {
   return from_bits((static_cast<uint64_t>(hi) << 32) | lo);
 }
 constexpr double with_high_word(double x, uint32_t hi) { return from_words(hi, low_word(x)); }
-// At run time the high word is kept by a mask in the vector register that holds
-// x, so x never travels to an integer register and back.
-constexpr double with_low_word(double x, uint32_t lo) {
-  constexpr uint64_t high_bits = 0xFFFFFFFF00000000u;
-  if (std::is_constant_evaluated()) return from_words(static_cast<uint32_t>(high_word(x)), lo);
-#if VESK_WORDS_SSE2
-  const __m128i mask = _mm_set_epi64x(0, static_cast<int64_t>(high_bits));
-  const __m128i high = _mm_and_si128(_mm_castpd_si128(_mm_set_sd(x)), mask);
-  return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_or_si128(high, _mm_cvtsi32_si128(static_cast<int32_t>(lo)))));
-#else
-  return from_bits((to_bits(x) & high_bits) | lo);
-#endif
-}
 // x with its sign and exponent bits replaced by the top 12 bits of hi, whose
 // low 20 bits are zero: from_words(hi | (high_word(x) & 0x000FFFFF),
 // low_word(x)).  At run time a mask and an OR in the vector register that

@@ -40,9 +40,9 @@ extern "C" double vesk_scalar_Exp(double x) {
     const double h = copy_sign(0.5, x);  // 0.5 or -0.5
     const Truncated32 ki = truncate_to_int32((inv_ln2 * x) + h);  // |k| <= 1076
     k = ki.i;
-    const double t = ki.d;
-    hi = x - (ln2_hi * t);              // exact
-    lo = t * ln2_lo;
+    const ExpReduction<double> xr = exp_reduce(x, ki.d);
+    hi = xr.hi;
+    lo = xr.lo;
   } else if (ix > kHalfLn2) {           // |x| > ln2/2: k = +-1 without a multiplication
     // x - (-ln2_hi) is x + ln2_hi: the same binary64 operation.
     hi = x - copy_sign(ln2_hi, x);
@@ -56,12 +56,10 @@ extern "C" double vesk_scalar_Exp(double x) {
     return 1.0 + x;
   }
 
-  const double r = hi - lo;
-  const double c = exp_c(r);
-  const double y = 1.0 - ((lo - ((r * c) / (2.0 - c))) - hi);  // e^r in [0.70, 1.42]
+  const double y = exp_reduced(hi, lo);  // in [0.70, 1.42]
 
   // k into the exponent field: the high word plus k * 2^20, modulo 2^32.
-  if (k >= -1021) [[likely]] return add_to_high_word(y, static_cast<uint32_t>(k) << 20);
+  if (k >= kUnscaledFrom) [[likely]] return add_to_high_word(y, static_cast<uint32_t>(k) << 20);
   return add_to_high_word(y, static_cast<uint32_t>(k + 1000) << 20) * two_m1000;
 }
 

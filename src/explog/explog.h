@@ -1,10 +1,14 @@
-// The constants and the exponential polynomial of exp, log and power, for the
-// scalar routines and their lane kernels (src/array/lanes) alike.  The
-// extended-precision core of power is in explog/pow_core.h.
+// The constants, the bounds and the computation cores of exp and log, and the
+// exponential polynomial power shares, for the scalar routines and their lane
+// kernels (src/array/lanes) alike.  A core is written once over V, a double or
+// a lane vector (common/value.h): the scalar routines keep their branches
+// around it, the lane kernels their masks.  The extended-precision core of
+// power is in explog/pow_core.h.
 #pragma once
 
 #include <cstdint>
 
+#include "common/value.h"
 #include "common/words.h"
 
 namespace vesk {
@@ -35,18 +39,19 @@ inline constexpr double Lg6 = from_bits(0x3FC39A09D078C69F);  //  1.531383769920
 inline constexpr double Lg7 = from_bits(0x3FC2F112DF3E5244);  //  1.479819860511658591e-01
 
 // c = r - r^2 (P1 + r^2 (P2 + ... + r^2 P5)), from the innermost product
-// outward; e^r is then 1 + r + r c / (2 - c).  T is a double, or a lane vector
-// of doubles whose operations act lane by lane (src/array/lanes).
-template <class T> inline T exp_c(T r) {
-  const T z = r * r;
-  return r - z * (P1 + z * (P2 + z * (P3 + z * (P4 + z * P5))));
+// outward; e^r is then 1 + r + r c / (2 - c).
+template <class V> inline V exp_c(V r) {
+  const V z = r * r;
+  return r - z * (constant<V>(P1) +
+                  z * (constant<V>(P2) + z * (constant<V>(P3) + z * (constant<V>(P4) + z * constant<V>(P5)))));
 }
 
 // Where exp changes path, on the high word of |x|: below kSmallFrom (2^-28)
 // e^x is 1 + x; up to kHalfLn2 (the high word of ln2/2) the polynomial runs on
 // x itself; below kGeneralFrom (the high word of 1.5 ln2) k is +-1; from
 // kThresholdsFrom (the high word of o_threshold) x is compared with the
-// overflow and underflow thresholds.
+// overflow and underflow thresholds.  From k = kUnscaledFrom up, 2^k e^r is
+// normal and k goes straight into the exponent field; below, through 2^-1000.
 namespace exp_bounds {
 
 inline constexpr double o_threshold = from_bits(0x40862E42FEFA39EF);  //  709.782712893383973096
@@ -56,6 +61,7 @@ inline constexpr int32_t kSmallFrom = 0x3E300000;    // 2^-28
 inline constexpr int32_t kHalfLn2 = 0x3FD62E42;      // ln2/2 = 0x3FD62E42FEFA39EF
 inline constexpr int32_t kGeneralFrom = 0x3FF0A2B2;  // 1.5 ln2 = 0x3FF0A2B23F3BAB73
 inline constexpr int32_t kThresholdsFrom = high_word(o_threshold);
+inline constexpr int32_t kUnscaledFrom = -1021;
 
 }  // namespace exp_bounds
 
@@ -74,10 +80,53 @@ inline constexpr int32_t kHfsqLast = 0x6B851;
 
 }  // namespace log_bounds
 
-// log2 of a positive number as t1 + t2, t1 with a zero low word.
-struct Log2Parts {
-  double t1;
-  double t2;
+// The exp core.  x = t ln2 + (hi - lo) for an integral t, |t| <= 1076: hi is
+// exact, since t ln2_hi is.
+template <class V> struct ExpReduction {
+  V hi;
+  V lo;
 };
+template <class V> inline ExpReduction<V> exp_reduce(V x, V t) {
+  return {x - (constant<V>(ln2_hi) * t), t * constant<V>(ln2_lo)};
+}
+// e^(hi - lo), in [0.70, 1.42] for |hi - lo| <= 0.3466.
+template <class V> inline V exp_reduced(V hi, V lo) {
+  const V r = hi - lo;
+  const V c = exp_c(r);
+  return constant<V>(1.0) - ((lo - ((r * c) / (constant<V>(2.0) - c))) - hi);
+}
+
+// The log core: k ln2 + log(1 + f), dk = k as a binary64, 1 + f in
+// [sqrt(2)/2, sqrt(2)).  Away from 1 (|f| > 2^-20) s = f / (2 + f) and R, then
+// one of two forms; within 2^-20 of 1 the short series f - f^2/2 + f^3/3.
+template <class V> struct LogSeries {
+  V s;
+  V R;
+};
+template <class V> inline LogSeries<V> log_series(V f) {
+  const V s = f / (constant<V>(2.0) + f);
+  const V z = s * s;
+  const V w = z * z;
+  const V t1 = w * (constant<V>(Lg2) + w * (constant<V>(Lg4) + w * constant<V>(Lg6)));
+  const V t2 = z * (constant<V>(Lg1) + w * (constant<V>(Lg3) + w * (constant<V>(Lg5) + w * constant<V>(Lg7))));
+  return {s, t2 + t1};
+}
+// The form that keeps the last bit for the fraction bits m from
+// log_bounds::kHfsqFirst to kHfsqLast (1.38 to 1.42).
+template <class V> inline V log_hfsq_form(V f, V dk, LogSeries<V> l) {
+  const V hfsq = (constant<V>(0.5) * f) * f;
+  return (dk * constant<V>(ln2_hi)) - ((hfsq - ((l.s * (hfsq + l.R)) + (dk * constant<V>(ln2_lo)))) - f);
+}
+// The form for every other m.
+template <class V> inline V log_plain_form(V f, V dk, LogSeries<V> l) {
+  return (dk * constant<V>(ln2_hi)) - (((l.s * (f - l.R)) - (dk * constant<V>(ln2_lo))) - f);
+}
+// |f| <= 2^-20: R = f^2/2 - f^3/3, with no division, and k ln2 + f - R.
+template <class V> inline V log_near_one_R(V f) {
+  return (constant<V>(0.5) - (constant<V>(third) * f)) * (f * f);
+}
+template <class V> inline V log_near_one_form(V f, V dk, V R) {
+  return (dk * constant<V>(ln2_hi)) - ((R - (dk * constant<V>(ln2_lo))) - f);
+}
 
 }  // namespace vesk

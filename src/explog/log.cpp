@@ -21,10 +21,9 @@ using namespace vesk;
     const double dk = static_cast<double>(k);
     return (dk * ln2_hi) + (dk * ln2_lo);
   }
-  const double R = (0.5 - (third * f)) * (f * f);
+  const double R = log_near_one_R(f);
   if (k == 0) return f - R;
-  const double dk = static_cast<double>(k);
-  return (dk * ln2_hi) - ((R - (dk * ln2_lo)) - f);
+  return log_near_one_form(f, static_cast<double>(k), R);
 }
 
 // x positive, normal and finite with high word hx; k counts the factors of 2
@@ -39,25 +38,17 @@ using namespace vesk;
   if (((log_bounds::kNearOneBelow + m) & 0x000FFFFF) <= log_bounds::kNearOneBelow) [[unlikely]]
     return log_near_one(f, k);
 
-  const double s = f / (2.0 + f);
-  const double z = s * s;
-  const double w = z * z;
-  const double t1 = w * (Lg2 + w * (Lg4 + w * Lg6));
-  const double t2 = z * (Lg1 + w * (Lg3 + w * (Lg5 + w * Lg7)));
-  const double R = t2 + t1;
+  const LogSeries<double> l = log_series(f);
   const double dk = static_cast<double>(k);
-  // The general form serves k = 0 too, with no branch on k: there dk ln2_hi
+  // The general forms serve k = 0 too, with no branch on k: there dk ln2_hi
   // and dk ln2_lo are +0, a term t +- (+0) is t (t is not zero: |f| > 2^-20
   // here, so s and the products are not), and +0 - (t - f) is the one rounding
   // of f - t, so the bits are those of f - t, the form without k ln2.
-  // Between 1.38 and 1.42 (kHfsqFirst <= m <= kHfsqLast) the hfsq form keeps
-  // the last bit.
   if (static_cast<uint32_t>(m - log_bounds::kHfsqFirst) <=
       static_cast<uint32_t>(log_bounds::kHfsqLast - log_bounds::kHfsqFirst)) {
-    const double hfsq = (0.5 * f) * f;
-    return (dk * ln2_hi) - ((hfsq - ((s * (hfsq + R)) + (dk * ln2_lo))) - f);
+    return log_hfsq_form(f, dk, l);
   }
-  return (dk * ln2_hi) - (((s * (f - R)) - (dk * ln2_lo)) - f);
+  return log_plain_form(f, dk, l);
 }
 
 // Zeros, the sign bit set, subnormals, +inf and NaNs.

@@ -77,10 +77,10 @@ int32_t integer_class(int32_t iy, uint32_t ly) {
     }
     if (ix < kNearOneFirst) return hy < 0 ? copy_sign(kPosInf, s) : copy_sign(0.0, s);
     if (ix > kNearOneLast) return hy > 0 ? copy_sign(kPosInf, s) : copy_sign(0.0, s);
-    const Log2Parts l = scalar_PowLog2NearOne(clear_sign(x));  // |x| within 2^-20 of 1
+    const Log2Parts<double> l = scalar_PowLog2NearOne(clear_sign(x));  // |x| within 2^-20 of 1
     return scalar_PowExp2(y, l.t1, l.t2, s);
   }
-  const Log2Parts l = scalar_PowLog2(clear_sign(x));
+  const Log2Parts<double> l = scalar_PowLog2(clear_sign(x));
   return scalar_PowExp2(y, l.t1, l.t2, s);
 }
 
@@ -94,7 +94,7 @@ extern "C" double vesk_scalar_Power(double x, double y) {
                        ((static_cast<uint32_t>(hx) ^ 0x3FF00000u) | lx) != 0;
   const bool y_plain = (hy & 0x7FFFFFFF) <= kHugeAbove && ((hy & 0x000FFFFF) | ly) != 0;
   if (x_plain && y_plain) [[likely]] {
-    const Log2Parts l = scalar_PowLog2(x);
+    const Log2Parts<double> l = scalar_PowLog2(x);
     return scalar_PowExp2(y, l.t1, l.t2, 1.0);
   }
   return power_special(x, y);

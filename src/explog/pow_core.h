@@ -5,10 +5,14 @@
 // bits with the short constants below (cp_h, lg2_h) are exact and
 // the error terms are carried separately.
 //
-// Inline, so that power's common path runs the core in place.
+// The core is written once over V, a double or a lane vector (common/value.h):
+// the scalar routines below keep their branches around it, the power lanes
+// (src/array/lanes/pow.h) their masks.  Inline, so that power's common path
+// runs the core in place.
 #pragma once
 
-#include "common/common.h"
+#include "common/scale.h"
+#include "common/value.h"
 #include "common/words.h"
 #include "explog/explog.h"
 
@@ -51,6 +55,13 @@ inline constexpr double inv_ln2_l = from_bits(0x3E54AE0BF85DDF44);  // 1.9259629
 inline constexpr int32_t kAroundOneLast = 0x3988E;
 inline constexpr int32_t kAroundThreeHalvesLast = 0xBB679;
 
+// t_h, ax + b to 21 bits, from the high word ix of the reduced ax: the high
+// word ((ix >> 1) | kTHighOr) + kTHighAdd + (k << kTHighKShift), k = 1 around
+// 1.5, and a zero low word.
+inline constexpr uint32_t kTHighOr = 0x20000000;
+inline constexpr uint32_t kTHighAdd = 0x00080000;
+inline constexpr int kTHighKShift = 18;
+
 }  // namespace pow_core
 
 // Where power changes path, on high words.  Of |y|: from kEvenFrom y is an
@@ -75,11 +86,84 @@ inline constexpr int32_t kRoundAbove = 0x3FE00000;     // 0.5 (so from 0.5 + 2^-
 
 }  // namespace pow_bounds
 
+// log2 of a positive number as t1 + t2, t1 with a zero low word.
+template <class V> struct Log2Parts {
+  V t1;
+  V t2;
+};
+
+// log2(ax b / b) + n: ax the significand taken to [0.866, 1.73) around b (1
+// or 1.5), t_h = ax + b to 21 bits (built on the high word of ax), dp_h + dp_l
+// = log2 b, tn = n.  log2 comes from s = (ax - b)/(ax + b) and a degree-6
+// series in s^2, every piece split so that the sum carries about 20 bits more
+// than a double.
+template <class V>
+[[gnu::always_inline]] inline Log2Parts<V> pow_log2_reduced(V ax, V b, V t_h, V dph, V dpl, V tn) {
+  using namespace pow_core;
+  // s = (ax - b) / (ax + b) as s_h + s_l, s_h with a zero low word.
+  V u = ax - b;
+  V v = constant<V>(1.0) / (ax + b);
+  const V ss = u * v;
+  const V s_h = clear_low_word(ss);
+  V t_l = ax - (t_h - b);
+  const V s_l = v * ((u - (s_h * t_h)) - (s_h * t_l));
+
+  V s2 = ss * ss;
+  V r = (s2 * s2) *
+        (constant<V>(L1) +
+         s2 * (constant<V>(L2) +
+               s2 * (constant<V>(L3) + s2 * (constant<V>(L4) + s2 * (constant<V>(L5) + s2 * constant<V>(L6))))));
+  r = r + (s_l * (s_h + ss));
+  s2 = s_h * s_h;
+  t_h = clear_low_word((constant<V>(3.0) + s2) + r);
+  t_l = r - ((t_h - constant<V>(3.0)) - s2);
+
+  // log2(ax / b) = cp (s (3 + s^2 + r)), all in two parts.
+  u = s_h * t_h;
+  v = (s_l * t_h) + (t_l * ss);
+  const V p_h = clear_low_word(u + v);
+  const V p_l = v - (p_h - u);
+  const V z_h = constant<V>(cp_h) * p_h;  // exact
+  const V z_l = ((constant<V>(cp_l) * p_h) + (p_l * constant<V>(cp))) + dpl;
+
+  const V t1 = clear_low_word(((z_h + z_l) + dph) + tn);
+  const V t2 = z_l - (((t1 - tn) - dph) - z_h);
+  return {t1, t2};
+}
+
+// y log2|x| = y (t1 + t2) as p_h + p_l, and their sum z; p_h is exact: y1 and
+// t1 have 21 significant bits each.
+template <class V> struct PowProduct {
+  V p_h;
+  V p_l;
+  V z;
+};
+template <class V> [[gnu::always_inline]] inline PowProduct<V> pow_product(V y, V t1, V t2) {
+  const V y1 = clear_low_word(y);
+  const V p_l = ((y - y1) * t1) + (y * t2);
+  const V p_h = y1 * t1;
+  return {p_h, p_l, p_l + p_h};
+}
+
+// 2^(p_h + p_l) = e^(z + w), the fraction times ln2 in two parts, for
+// |p_h + p_l| <= 0.5 or so (the nearest integer taken out of p_h): in
+// [0.70, 1.42].
+template <class V> [[gnu::always_inline]] inline V pow_exp2_fraction(V p_h, V p_l) {
+  using namespace pow_core;
+  const V t = clear_low_word(p_l + p_h);
+  const V u = t * constant<V>(lg2_h);  // exact
+  const V v = ((p_l - (t - p_h)) * constant<V>(lg2)) + (t * constant<V>(lg2_l));
+  const V z = u + v;
+  const V w = v - (z - u);
+  const V c = exp_c(z);
+  const V r = ((z * c) / (c - constant<V>(2.0))) - (w + (z * w));
+  return constant<V>(1.0) - (r - z);
+}
+
 // log2(ax) for ax positive, finite and non-zero (subnormals allowed): the
-// significand is taken to [0.866, 1.73) around 1 or 1.5, and log2 comes from
-// s = (ax - b)/(ax + b) and a degree-6 series in s^2, every piece split so that
-// the sum carries about 20 bits more than a double.
-[[gnu::always_inline]] inline Log2Parts scalar_PowLog2(double ax) {
+// significand is taken to [0.866, 1.73) around 1 or 1.5, then
+// pow_log2_reduced.
+[[gnu::always_inline]] inline Log2Parts<double> scalar_PowLog2(double ax) {
   using namespace pow_core;
   int32_t n = 0;
   int32_t ix = high_word(ax);
@@ -102,42 +186,14 @@ inline constexpr int32_t kRoundAbove = 0x3FE00000;     // 0.5 (so from 0.5 + 2^-
     ix -= 0x00100000;
   }
   ax = with_high_word(ax, static_cast<uint32_t>(ix));
-
-  // s = (ax - b) / (ax + b) as s_h + s_l, s_h with a zero low word.
-  double u = ax - bp[k];
-  double v = 1.0 / (ax + bp[k]);
-  const double ss = u * v;
-  const double s_h = clear_low_word(ss);
-  // t_h: ax + b to 21 bits, built on the high word.
-  double t_h = from_words(static_cast<uint32_t>(((ix >> 1) | 0x20000000) + 0x00080000 + (k << 18)), 0);
-  double t_l = ax - (t_h - bp[k]);
-  const double s_l = v * ((u - (s_h * t_h)) - (s_h * t_l));
-
-  double s2 = ss * ss;
-  double r = (s2 * s2) * (L1 + s2 * (L2 + s2 * (L3 + s2 * (L4 + s2 * (L5 + s2 * L6)))));
-  r = r + (s_l * (s_h + ss));
-  s2 = s_h * s_h;
-  t_h = clear_low_word((3.0 + s2) + r);
-  t_l = r - ((t_h - 3.0) - s2);
-
-  // log2(ax / b) = cp (s (3 + s^2 + r)), all in two parts.
-  u = s_h * t_h;
-  v = (s_l * t_h) + (t_l * ss);
-  const double p_h = clear_low_word(u + v);
-  const double p_l = v - (p_h - u);
-  const double z_h = cp_h * p_h;  // exact
-  const double z_l = ((cp_l * p_h) + (p_l * cp)) + dp_l[k];
-
-  const double t = static_cast<double>(n);
-  const double t1 = clear_low_word(((z_h + z_l) + dp_h[k]) + t);
-  const double t2 = z_l - (((t1 - t) - dp_h[k]) - z_h);
-  return {t1, t2};
+  const double t_h = from_words(static_cast<uint32_t>(((ix >> 1) | kTHighOr) + kTHighAdd + (k << kTHighKShift)), 0);
+  return pow_log2_reduced(ax, bp[k], t_h, dp_h[k], dp_l[k], static_cast<double>(n));
 }
 
 // The same for 0.9999995231628418 <= ax < 1.0000009536743164 (high word from
 // pow_bounds::kNearOneFirst to kNearOneLast), by the series
 // t - t^2/2 + t^3/3 - t^4/4, t = ax - 1.
-inline Log2Parts scalar_PowLog2NearOne(double ax) {
+inline Log2Parts<double> scalar_PowLog2NearOne(double ax) {
   using namespace pow_core;
   const double t = ax - 1.0;  // exact
   const double w = (t * t) * (0.5 - (t * (third - (t * 0.25))));
@@ -150,16 +206,15 @@ inline Log2Parts scalar_PowLog2NearOne(double ax) {
 
 // s * 2^(y (t1 + t2)) for finite y and s = +1 or -1: overflow and underflow are
 // decided on the product, its nearest integer n goes into the exponent field
-// and 2 to the rest comes from exp_c.  Results below the normal range go
+// and 2 to the rest comes from pow_exp2_fraction.  Results below the normal range go
 // through scalar_ScaleByPow2 and round once.
 [[gnu::always_inline]] inline double scalar_PowExp2(double y, double t1, double t2, double s) {
   using namespace pow_core;
   using namespace pow_bounds;
-  // y log2|x| as p_h + p_l; p_h is exact: y1 and t1 have 21 significant bits each.
-  const double y1 = clear_low_word(y);
-  const double p_l = ((y - y1) * t1) + (y * t2);
-  double p_h = y1 * t1;
-  double z = p_l + p_h;
+  const PowProduct<double> p = pow_product(y, t1, t2);
+  const double p_l = p.p_l;
+  double p_h = p.p_h;
+  const double z = p.z;
   const int32_t j = high_word(z);
   const uint32_t i = low_word(z);
 
@@ -189,25 +244,17 @@ inline Log2Parts scalar_PowLog2NearOne(double ax) {
     p_h = p_h - ni.d;
   }
 
-  // 2^(p_h + p_l) = e^(z + w), the fraction times ln2 in two parts.
-  const double t = clear_low_word(p_l + p_h);
-  const double u = t * lg2_h;  // exact
-  const double v = ((p_l - (t - p_h)) * lg2) + (t * lg2_l);
-  z = u + v;
-  const double w = v - (z - u);
-  const double c = exp_c(z);
-  const double r = ((z * c) / (c - 2.0)) - (w + (z * w));
-  z = 1.0 - (r - z);  // in [0.70, 1.42]
+  double e = pow_exp2_fraction(p_h, p_l);  // in [0.70, 1.42]
 
-  // From n = -1021 up the result is normal (z >= 0.5), so the test on the
+  // From n = -1021 up the result is normal (e >= 0.5), so the test on the
   // result's high word is needed only below, and the common path decides on n,
   // known long before z.
   const uint32_t n_field = static_cast<uint32_t>(n) << 20;
-  if (n >= -1021 || static_cast<int32_t>(static_cast<uint32_t>(high_word(z)) + n_field) > 0x000FFFFF) [[likely]]
-    z = add_to_high_word(z, n_field);
+  if (n >= -1021 || static_cast<int32_t>(static_cast<uint32_t>(high_word(e)) + n_field) > 0x000FFFFF) [[likely]]
+    e = add_to_high_word(e, n_field);
   else
-    z = scalar_ScaleByPow2(z, n);  // subnormal or zero: one rounding
-  return s * z;
+    e = scalar_ScaleByPow2(e, n);  // subnormal or zero: one rounding
+  return s * e;
 }
 
 }  // namespace vesk

@@ -1,7 +1,7 @@
-// The modulus with the divisor's sign: its exact remainder, and the two word
-// routines of the snapping step that follows it (a zero with the sign of y
-// when y is a finite non-integer and x / y lies within a relative 2^-52 of an
-// integer).
+// The modulus with the divisor's sign: the widest exponent gap of its straight
+// path, and the two word routines of the snapping step that follows its exact
+// remainder (a zero with the sign of y when y is a finite non-integer and
+// x / y lies within a relative 2^-52 of an integer).
 #pragma once
 
 #include <cstdint>
@@ -14,12 +14,6 @@ namespace vesk {
 // for which the quotient x / y, then below 2^52, gives the exact remainder its
 // integer quotient to within one; wider gaps take the general steps.
 inline constexpr int32_t kQuotientGapMax = 51;
-
-// The exact remainder of |x| by |y| with the sign of x, turned into the
-// divisor's sign by adding y when the signs differ.  Zero divisor: y when x is
-// a zero, else x bit for bit.  An infinite or NaN x, or a NaN y: the default
-// NaN.  Every exact zero carries the sign of y.
-double scalar_ModRemainder(double x, double y);
 
 // q rounded to the nearest integer, ties away from zero, on its bits: |q| below
 // 1/2 gives the zero with q's sign, 1/2 up to 1 gives +-1, and for an unbiased

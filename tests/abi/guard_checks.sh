@@ -16,6 +16,7 @@
 
 guard_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export_list=$(cd "$guard_dir/../.." && pwd)/verify/exports/export_list.h
+array_functions=$(cd "$guard_dir/../.." && pwd)/src/array/functions.h
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -23,12 +24,22 @@ ok() { echo "ok: $*"; }
 member() { local x=$1 m; shift; for m in "$@"; do [[ $x == "$m" ]] && return 0; done; return 1; }
 
 # read_exports MACRO COUNT: sets exports to the symbols of the X(...) lines
-# of MACRO in export_list.h, which must be COUNT.
+# of MACRO in export_list.h, which must be COUNT; a line that expands
+# VESK_ARRAY_FUNCTIONS stands for vesk_array_<Name> of each F(A, Name, ...)
+# line of src/array/functions.h.
 read_exports() {
   [[ -r $export_list ]] || { echo "FAIL: cannot read $export_list"; exit 1; }
-  mapfile -t exports < <(awk -v m="#define $1(X)" 'index($0, m) == 1 {on = 1; next}
-                              on && /^ *X\(/ {n = $0; sub(/^ *X\(/, "", n); sub(/,.*/, "", n); print n}
-                              on && !/\\$/ {on = 0}' "$export_list")
+  [[ -r $array_functions ]] || { echo "FAIL: cannot read $array_functions"; exit 1; }
+  mapfile -t exports < <(awk -v m="#define $1(X)" -v functions="$array_functions" '
+    function array_functions(  line, n) {
+      while ((getline line < functions) > 0)
+        if (line ~ /^ *F\(A, /) {n = line; sub(/^ *F\(A, */, "", n); sub(/,.*/, "", n); print "vesk_array_" n}
+      close(functions)
+    }
+    index($0, m) == 1 {on = 1; next}
+    on && /^ *X\(/ {n = $0; sub(/^ *X\(/, "", n); sub(/,.*/, "", n); print n}
+    on && /^ *VESK_ARRAY_FUNCTIONS\(/ {array_functions()}
+    on && !/\\$/ {on = 0}' "$export_list")
   ((${#exports[@]} == $2)) || { echo "FAIL: $export_list: $1 names ${#exports[@]} exports, not $2"; exit 1; }
 }
 

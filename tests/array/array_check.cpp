@@ -52,7 +52,8 @@ const std::vector<const Level*>& levels() {
   static const std::vector<const Level*> r = [] {
     std::vector<const Level*> v = {&vesk::array::kScalarLoop, &vesk::array::kLanes2};
 #if defined(__x86_64__)
-    if (vesk::array::level_supported(vesk::array::kLanes4)) v.push_back(&vesk::array::kLanes4);
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) v.push_back(&vesk::array::kLanes4);
 #endif
     return v;
   }();

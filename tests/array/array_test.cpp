@@ -95,21 +95,33 @@ TEST(ArrayFrame, ModNearTheLargestDouble) {
 
 TEST(ArrayFrame, LevelRequests) {
   const Level& best = vesk::array::level_for(nullptr);
-  EXPECT_TRUE(vesk::array::level_supported(best));
   EXPECT_EQ(&vesk::array::kScalarLoop, &vesk::array::level_for("scalar"));
-  EXPECT_EQ(&vesk::array::kLanes2, &vesk::array::level_for("sse2"));
+#if defined(__x86_64__)
+  EXPECT_STREQ("sse2", vesk::array::kLanes2.name);
+  EXPECT_STREQ("avx2", vesk::array::kLanes4.name);
+#else
+  EXPECT_STREQ("asimd", vesk::array::kLanes2.name);
+#endif
+  EXPECT_EQ(&vesk::array::kLanes2, &vesk::array::level_for(vesk::array::kLanes2.name));
   EXPECT_EQ(&best, &vesk::array::level_for("avx2"));
   // Any case, white space around the word ignored.
   for (const char* scalar : {"SCALAR", "Scalar", " scalar", "scalar ", "\tScAlAr\r\n", "\v\fscalar"})
     EXPECT_EQ(&vesk::array::kScalarLoop, &vesk::array::level_for(scalar)) << scalar;
-  for (const char* sse2 : {"SSE2", " sse2\n", "Sse2\t"}) EXPECT_EQ(&vesk::array::kLanes2, &vesk::array::level_for(sse2)) << sse2;
+#if defined(__x86_64__)
+  for (const char* two : {"SSE2", " sse2\n", "Sse2\t"}) EXPECT_EQ(&vesk::array::kLanes2, &vesk::array::level_for(two)) << two;
+#else
+  for (const char* two : {"ASIMD", " asimd\n", "AsImd\t"}) EXPECT_EQ(&vesk::array::kLanes2, &vesk::array::level_for(two)) << two;
+  // The x86-64 names are not this processor's levels.
+  EXPECT_EQ(&best, &vesk::array::level_for("sse2"));
+#endif
   EXPECT_EQ(&best, &vesk::array::level_for(" AVX2 "));
   // Anything else: the best level.
   for (const char* other : {"", "   ", "avx512", "scalars", "scala", "s calar", "sse", "sse2x", "scalar\x01", "\xc5scalar"})
     EXPECT_EQ(&best, &vesk::array::level_for(other)) << other;
 #if defined(__x86_64__)
   // The best is four lanes exactly where the processor has AVX2.
-  EXPECT_EQ(vesk::array::level_supported(vesk::array::kLanes4), &best == &vesk::array::kLanes4);
+  __builtin_cpu_init();
+  EXPECT_EQ(__builtin_cpu_supports("avx2") != 0, &best == &vesk::array::kLanes4);
 #else
   EXPECT_EQ(&vesk::array::kLanes2, &best);
 #endif

@@ -4,7 +4,8 @@
 #include <random>
 
 #include "expect_bits.h"
-#include "common/common.h"
+#include "common/floor.h"
+#include "common/scale.h"
 #include "common/words.h"
 #include "vesk.h"
 
@@ -30,7 +31,6 @@ constexpr uint64_t kMax = 0x7FEFFFFFFFFFFFFF, kDefaultNaN = 0xFFF8000000000000;
 // and signalling bits included.
 static_assert(vesk::to_bits(vesk::clear_sign(vesk::from_bits(0xFFF0000000000001))) == 0x7FF0000000000001);
 static_assert(vesk::to_bits(vesk::copy_sign(1.5, -0.0)) == 0xBFF8000000000000);
-static_assert(vesk::to_bits(vesk::with_low_word(1.5, 7)) == 0x3FF8000000000007);
 static_assert(vesk::to_bits(vesk::add_to_high_word(1.5, 0xFFF00000u)) == 0x3FE8000000000000);
 static_assert(vesk::to_bits(vesk::with_sign_and_exponent(-3.0, 0x3FE00000u)) == 0x3FE8000000000000);
 
@@ -42,7 +42,6 @@ TEST(Words, RunTimeFormsAreTheBitOperations) {
     constexpr uint64_t sign = 0x8000000000000000u;
     ASSERT_EQ(x & ~sign, bits(vesk::clear_sign(val(x)))) << show(x);
     ASSERT_EQ((x & ~sign) | (y & sign), bits(vesk::copy_sign(val(x), val(y)))) << show(x) << " " << show(y);
-    ASSERT_EQ((x & 0xFFFFFFFF00000000u) | w, bits(vesk::with_low_word(val(x), w))) << show(x);
     ASSERT_EQ(x & 0xFFFFFFFF00000000u, bits(vesk::clear_low_word(val(x)))) << show(x);
     ASSERT_EQ(x + (static_cast<uint64_t>(w) << 32), bits(vesk::add_to_high_word(val(x), w))) << show(x);
     const uint32_t top = w & 0xFFF00000u;

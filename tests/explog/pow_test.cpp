@@ -282,7 +282,7 @@ TEST(PowExp2, OverflowAndUnderflowAtTheExactBoundaries) {
 TEST(PowLog2, PowersOfTwoAreExact) {
   for (int k = -1074; k <= 1023; ++k) {
     const uint64_t x = k >= -1022 ? static_cast<uint64_t>(k + 1023) << 52 : 1ull << (k + 1074);
-    const vesk::Log2Parts l = vesk::scalar_PowLog2(val(x));
+    const vesk::Log2Parts<double> l = vesk::scalar_PowLog2(val(x));
     EXPECT_BITS(vesk_test::bits(static_cast<double>(k)), l.t1) << show(x);
     EXPECT_BITS(P0, l.t2) << show(x);
   }

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "expect_bits.h"
-#include "common/common.h"
+#include "common/floor.h"
+#include "exact_remainder.h"
 #include "mod/mod.h"
 #include "mod_pairs.h"
 #include "vesk.h"
@@ -170,7 +171,7 @@ TEST(Mod, PropertiesOnFinitePairs) {
   for (const auto& p : pairs) {
     const double x = val(p.x), y = val(p.y);
     const uint64_t r = bits(vesk_scalar_Mod(x, y));
-    const uint64_t o = bits(vesk::scalar_ModRemainder(x, y));
+    const uint64_t o = bits(vesk_test::exact_remainder(x, y));
     const uint64_t ar = r & ~vesk_test::kSign, ay = p.y & ~vesk_test::kSign;
     const bool opposite = ((p.x ^ p.y) & vesk_test::kSign) != 0;
     const bool integer_y = vesk::scalar_Floor(y) == y;

@@ -933,7 +933,7 @@ std::vector<std::string> selftest_faults(const std::string& out) {
     std::vector<std::string> w;
     for (std::string word; in >> word;) w.push_back(word);
     const bool row = w.size() >= 5 && w[1].find_first_not_of("0123456789") == std::string::npos &&
-                     (w[2] == "export" || w[2] == "scalar" || w[2] == "sse2" || w[2] == "avx2");
+                     (w[2] == "export" || w[2] == "scalar" || w[2] == "sse2" || w[2] == "asimd" || w[2] == "avx2");
     if (!row || w[3] == "ok") continue;
     faults.push_back(w[0] + " " + w[2] + " " + w[3]);
     if (w[3] == "DIFFERS") EXPECT_NE(w[4], w[5]) << l;
@@ -960,19 +960,25 @@ TEST(Selftest, OneFlippedBitOfAScalarExportDiffers) {
 }
 
 // A stand-in array library found first by the loader, with one flipped bit
-// of sin at the level sse2 only: that one level of that one function differs,
+// of sin at the two-lane level only: that one level of that one function differs,
 // and --print-digests refuses to vouch for the scalar exports' digests.
 TEST(Selftest, OneFlippedBitAtOneArrayLevelDiffers) {
+#if defined(__x86_64__)
+  const char* const kTwoLanes = "sse2";
+#else
+  const char* const kTwoLanes = "asimd";
+#endif
   const std::string env = std::string("LD_LIBRARY_PATH='") + VESK_SELFTEST_FAULTY_ARRAY_DIR + "' '" + VESK_TOOL + "'";
   const Outcome r = run_program("env", env + " selftest", "");
   EXPECT_EQ(1, r.status) << r.out << r.err;
-  EXPECT_EQ(std::vector<std::string>{"sin sse2 DIFFERS"}, selftest_faults(r.out)) << r.out;
+  EXPECT_EQ(std::vector<std::string>{std::string("sin ") + kTwoLanes + " DIFFERS"}, selftest_faults(r.out)) << r.out;
   EXPECT_NE(std::string::npos,
             r.out.find("libvesk-array.so.1: " + real_path(VESK_SELFTEST_FAULTY_ARRAY_DIR) + "/libvesk-array.so.1,"))
       << r.out;
   const Outcome p = run_program("env", env + " selftest --print-digests", "");
   EXPECT_EQ(1, p.status) << p.out << p.err;
-  EXPECT_EQ(std::vector<std::string>{"vesk selftest: sin at array level sse2 does not give the scalar export's digest"},
+  EXPECT_EQ(std::vector<std::string>{std::string("vesk selftest: sin at array level ") + kTwoLanes +
+                                     " does not give the scalar export's digest"},
             lines(p.err));
 }
 #endif

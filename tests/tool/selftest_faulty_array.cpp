@@ -1,7 +1,7 @@
 // A stand-in libvesk-array.so.1 for the test of vesk selftest: every export
-// is the scalar export element by element, except that at the level "sse2"
-// (VESK_ARRAY_LEVEL, read at the first call) vesk_array_Sin flips the last
-// bit of sin(1).
+// is the scalar export element by element, except that at the two-lane level
+// ("sse2" on x86-64, "asimd" on aarch64: VESK_ARRAY_LEVEL, read at the first
+// call) vesk_array_Sin flips the last bit of sin(1).
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -11,10 +11,16 @@
 
 namespace {
 
-bool at_sse2() {
+#if defined(__x86_64__)
+constexpr const char* kTwoLanes = "sse2";
+#else
+constexpr const char* kTwoLanes = "asimd";
+#endif
+
+bool at_two_lanes() {
   static const bool yes = [] {
     const char* level = std::getenv("VESK_ARRAY_LEVEL");
-    return level != nullptr && std::strcmp(level, "sse2") == 0;
+    return level != nullptr && std::strcmp(level, kTwoLanes) == 0;
   }();
   return yes;
 }
@@ -51,7 +57,7 @@ VESK_STAND_IN void vesk_array_SinCos(const double* x, double* s, double* c, size
 }
 VESK_STAND_IN void vesk_array_Sin(const double* x, double* r, size_t n) {
   one<vesk_scalar_Sin>(x, r, n);
-  if (!at_sse2()) return;
+  if (!at_two_lanes()) return;
   for (size_t i = 0; i < n; ++i)
     if (std::bit_cast<uint64_t>(x[i]) == 0x3FF0000000000000) r[i] = std::bit_cast<double>(std::bit_cast<uint64_t>(r[i]) ^ 1);
 }

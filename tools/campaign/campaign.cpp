@@ -4,7 +4,7 @@
 //   vesk_campaign [--long] [--functions exp,pow,...] [--ranges TEXT]
 //                 [--threads N] [--seed N] [--scale X] [--lib PATH]
 //                 [--parts scalar,array] [--array-lib PATH]
-//                 [--array-levels scalar,sse2,avx2|lanes] [--array-scale X]
+//                 [--array-levels scalar,sse2,avx2|scalar,asimd|lanes] [--array-scale X]
 //   vesk_campaign --replay sin:417D0B3060000000 [--replay pow:X:Y ...]
 //
 // Quick mode (the default) runs a few hundred thousand inputs per function;
@@ -88,7 +88,7 @@ struct Options {
 };
 
 struct Difference {
-  uint64_t x, y, expected, actual;
+  uint64_t x, y, expected, upto, actual;
   Source source;
   std::string note;
 };
@@ -96,6 +96,7 @@ struct Difference {
 struct Stats {
   uint64_t compared = 0, differ = 0, by_rule = 0;
   uint64_t window = 0, window_java_differs = 0;  // decided by the cosine-kernel window rule
+  uint64_t window_several = 0;  // of those, results that the reduction's bound leaves more than one of
   std::vector<Difference> first;
 };
 
@@ -198,12 +199,14 @@ void Campaign::record(Stats& st, uint64_t x, uint64_t y, Expected e, uint64_t ac
   if (echo_ != nullptr)
     std::printf("%s(0x%016" PRIX64 ", 0x%016" PRIX64 ")%s%s: expected 0x%016" PRIX64 " (%s), actual 0x%016" PRIX64 ": %s\n",
                 echo_, x, y, note.empty() ? "" : " ", note.c_str(), e.bits, source_name(e.source), actual,
-                e.bits == actual ? "same" : "DIFFERENT");
+                e.admits(actual) ? "same" : "DIFFERENT");
+  if (echo_ != nullptr && e.upto > e.bits) std::printf("  (or up to 0x%016" PRIX64 ")\n", e.upto);
   ++st.compared;
   if (e.source == Source::kRule || e.source == Source::kModel) ++st.by_rule;
-  if (e.bits == actual) return;
+  if (e.admits(actual)) return;
   ++st.differ;
-  if (st.first.size() < static_cast<size_t>(opt_.show)) st.first.push_back({x, y, e.bits, actual, e.source, std::move(note)});
+  if (st.first.size() < static_cast<size_t>(opt_.show))
+    st.first.push_back({x, y, e.bits, e.upto, actual, e.source, std::move(note)});
 }
 
 void Campaign::check(size_t fn, const Batch& b, size_t i, const std::vector<std::vector<uint64_t>>& ref, Stats& st) {
@@ -218,7 +221,8 @@ void Campaign::check(size_t fn, const Batch& b, size_t i, const std::vector<std:
     const Expected e = expect_sincos(xb, cosine, java);
     if (e.source == Source::kModel) {
       ++st.window;
-      st.window_java_differs += e.bits != java;
+      st.window_java_differs += !e.admits(java);
+      st.window_several += e.upto > e.bits;
     }
     return e;
   };
@@ -279,6 +283,7 @@ void Campaign::worker() {
     s.by_rule += local.by_rule;
     s.window += local.window;
     s.window_java_differs += local.window_java_differs;
+    s.window_several += local.window_several;
     for (auto& d : local.first)
       if (s.first.size() < static_cast<size_t>(opt_.show)) s.first.push_back(std::move(d));
   }
@@ -326,14 +331,16 @@ uint64_t Campaign::report() {
       sum.by_rule += s.by_rule;
       sum.window += s.window;
       sum.window_java_differs += s.window_java_differs;
+      sum.window_several += s.window_several;
     }
     std::printf("%-7s %-44s %12" PRIu64 " %8" PRIu64 " %11" PRIu64 "\n", kFunctions[fi].name, "(all)",
                 sum.compared, sum.differ, sum.by_rule);
     differ += sum.differ;
     if (sum.window != 0)
       std::printf("%-7s cosine kernel window (reduced |x| with high word 0x3FE90000, low word not 0): %" PRIu64
-                  " results by the library's rule, StrictMath differs on %" PRIu64 " of them\n",
-                  kFunctions[fi].name, sum.window, sum.window_java_differs);
+                  " results by the library's rule, StrictMath differs on %" PRIu64
+                  " of them; %" PRIu64 " admit more than one result within the reduction's bound\n",
+                  kFunctions[fi].name, sum.window, sum.window_java_differs, sum.window_several);
   }
   for (size_t fi : fns_)
     for (size_t ri = 0; ri < ranges_[fi].size(); ++ri)
@@ -341,8 +348,9 @@ uint64_t Campaign::report() {
         const Function& f = kFunctions[fi];
         std::string args = hex(d.x);
         if (f.arity == 2) args += ", " + hex(d.y);
+        const std::string expected = hex(d.expected) + (d.upto > d.expected ? " .. " + hex(d.upto) : "");
         std::printf("DIFFER %s(%s) [%s]%s%s: expected %s (%s), actual %s\n", f.name, args.c_str(),
-                    ranges_[fi][ri].name.c_str(), d.note.empty() ? "" : " ", d.note.c_str(), hex(d.expected).c_str(),
+                    ranges_[fi][ri].name.c_str(), d.note.empty() ? "" : " ", d.note.c_str(), expected.c_str(),
                     source_name(d.source), hex(d.actual).c_str());
       }
   return differ;
@@ -528,7 +536,7 @@ int main(int argc, char** argv) {
                    "usage: vesk_campaign [--long] [--functions exp,log,...] [--ranges TEXT] [--threads N]\n"
                    "                     [--seed N] [--scale X] [--show N] [--lib libvesk.so] [--java PATH] [--jar PATH]\n"
                    "                     [--parts scalar,array] [--array-lib libvesk-array.so]\n"
-                   "                     [--array-levels scalar,sse2,avx2|lanes] [--array-scale X]\n"
+                   "                     [--array-levels scalar,sse2,avx2|scalar,asimd|lanes] [--array-scale X]\n"
                    "                     [--expect-faults] [--replay fn:X[:Y] ...]\n");
       return 2;
     }

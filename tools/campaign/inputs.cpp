@@ -152,6 +152,90 @@ std::vector<uint64_t> near_half_pi_multiples(int kmax) {
   return out;
 }
 
+// Arguments from 2^21 up whose remainder by pi/2 lies in the cosine kernel's
+// window, |x - N pi/2| in (0.78125, 0.78125 + 2^-21): in the binade of
+// x = M 2^(E-52), x 2/pi = M beta (mod 1) for beta = frac(2^(E-52) 2/pi),
+// held in units of 2^-126 (so that the products of fractions are integer
+// products mod 2^126).  A convergent's denominator q of beta, with
+// |q beta - p| = eps below a quarter of the window, moves the fraction by eps
+// per step: from a random M0, M = M0 + k q for the k that lands it in the
+// window (at a point drawn in it).  A binade whose step would take M out of
+// it is drawn again; a draw outside the window by these 126 bits is dropped.
+using u128 = unsigned __int128;
+constexpr u128 kOne126 = u128{1} << 126, kMask126 = kOne126 - 1;
+
+struct WindowSteps {
+  u128 window_lo = 0, width = 0;  // the window's fractions (positive remainders)
+  struct Step {
+    u128 beta = 0, q = 0, eps = 0;  // eps = 0: no usable step in the binade
+    bool up = true;                 // q beta - p = +eps (else -eps)
+  } step[1024];                     // by E
+};
+
+const WindowSteps& window_steps() {
+  static const WindowSteps steps = [] {
+    WindowSteps w;
+    mpfr_t two_over_pi, a;
+    mpfr_inits2(1400, two_over_pi, a, static_cast<mpfr_ptr>(nullptr));
+    mpfr_const_pi(a, MPFR_RNDN);
+    mpfr_ui_div(two_over_pi, 2, a, MPFR_RNDN);
+    const auto fixed126 = [&a]() {  // a in [0, 1) in units of 2^-126, truncated
+      mpfr_mul_2ui(a, a, 63, MPFR_RNDN);
+      const uint64_t hi = mpfr_get_ui(a, MPFR_RNDZ);
+      mpfr_sub_ui(a, a, hi, MPFR_RNDN);
+      mpfr_mul_2ui(a, a, 63, MPFR_RNDN);
+      return (static_cast<u128>(hi) << 63) | mpfr_get_ui(a, MPFR_RNDZ);
+    };
+    mpfr_mul_d(a, two_over_pi, 0.78125, MPFR_RNDN);
+    w.window_lo = fixed126();
+    mpfr_mul_d(a, two_over_pi, 0.78125 + 0x1p-21, MPFR_RNDN);
+    w.width = fixed126() - w.window_lo;
+    for (int e = 21; e <= 1023; ++e) {
+      mpfr_mul_2si(a, two_over_pi, e - 52, MPFR_RNDN);
+      mpfr_frac(a, a, MPFR_RNDN);
+      WindowSteps::Step& s = w.step[e];
+      s.beta = fixed126();
+      // Euclid on (2^126, beta): remainder i is |q_i beta - p_i|, of sign (-1)^i.
+      u128 r_prev = kOne126, r_cur = s.beta, q_prev = 0, q_cur = 1;
+      bool up = true;
+      while (r_cur >= w.width / 4 && r_cur != 0 && q_cur < (u128{1} << 51)) {
+        const u128 c = r_prev / r_cur, r_next = r_prev - (c * r_cur), q_next = q_prev + (c * q_cur);
+        r_prev = r_cur;
+        r_cur = r_next;
+        q_prev = q_cur;
+        q_cur = q_next;
+        up = !up;
+      }
+      if (r_cur != 0 && r_cur < w.width / 4 && q_cur < (u128{1} << 51)) s = {s.beta, q_cur, r_cur, up};
+    }
+    mpfr_clears(two_over_pi, a, static_cast<mpfr_ptr>(nullptr));
+    mpfr_free_cache();  // pi's, held for this thread, which is a worker that ends with its tasks
+    return w;
+  }();
+  return steps;
+}
+
+void huge_window_arguments(Rng& r, size_t n, Batch& b) {
+  const WindowSteps& w = window_steps();
+  const size_t end = b.size() + n;
+  while (b.size() < end) {
+    const int e = 21 + static_cast<int>(r() % 1003);
+    const WindowSteps::Step& s = w.step[e];
+    if (s.eps == 0) continue;
+    const uint64_t m0 = (uint64_t{1} << 52) + (r() & ((uint64_t{1} << 51) - 1));
+    u128 target = w.window_lo + (w.width / 4) + (static_cast<u128>(r()) % (w.width / 2));
+    if (r() & 1) target = kOne126 - target;  // a negative remainder
+    const u128 at = (static_cast<u128>(m0) * s.beta) & kMask126;
+    const u128 k = ((s.up ? target - at : at - target) & kMask126) / s.eps;
+    if (k >= (u128{1} << 51) || k * s.q >= (u128{1} << 51)) continue;
+    const uint64_t m = m0 + static_cast<uint64_t>(k * s.q);
+    const u128 f = (static_cast<u128>(m) * s.beta) & kMask126, g = kOne126 - f;
+    const auto inside = [&w](u128 v) { return v > w.window_lo && v < w.window_lo + w.width; };
+    if (!inside(f) && !inside(g)) continue;
+    b.add(with_sign(r, bits(std::ldexp(static_cast<double>(m), e - 52))));  // exact
+  }
+}
+
 Range fixed(std::string name, Batch b) {
   Range r;
   r.name = std::move(name);
@@ -687,6 +771,7 @@ std::vector<Range> ranges_for(const std::string& fn, bool long_mode) {
   // After every other range, so that their seeds stay as they are.  The
   // trigonometric functions have 39 bounds, the others a few.
   if (!high_word_bounds(fn).empty()) rs.push_back(high_word_range(fn, (trig ? 8 : 64) * scale));
+  if (trig) rs.push_back(drawn("cosine kernel window from 2^21", 20 * scale, huge_window_arguments));
   if (long_mode && fn != "pow" && fn != "mod") rs.push_back(sweep());
   return rs;
 }

@@ -2,10 +2,11 @@
 
 #include <mpfr.h>
 
-#include <bit>
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "bits.h"
 
@@ -15,247 +16,130 @@ namespace {
 
 using vesk_test::bits;
 using vesk_test::val;
-uint32_t hi(double x) { return static_cast<uint32_t>(bits(x) >> 32); }
-double words(uint32_t h, uint32_t l) { return val((static_cast<uint64_t>(h) << 32) | l); }
 
-uint32_t g_half_pi_high[32];  // high word of the double nearest m*pi/2, m = 1..32
-int32_t g_two_over_pi[66];    // 24-bit chunks of the fraction of 2/pi
-double g_pio2_chunks[8];      // 24-bit chunks of pi/2 with their place values
+// 2/pi and pi/2 to kConstantBits bits.  x 2/pi is rounded to kFractionBits
+// bits after its binary point, and 2/pi errs there by at most
+// x 2^-kConstantBits < 2^(1024 - kConstantBits): the fraction is right to
+// 2^-319, and as no double comes nearer than 2^-62 to a multiple of pi/2, r
+// keeps more than 250 correct bits.
+constexpr mpfr_prec_t kConstantBits = 1500;
+constexpr mpfr_prec_t kFractionBits = 320;
+constexpr mpfr_prec_t kRemainderBits = 300;
+mpfr_t g_two_over_pi, g_half_pi;
+bool g_constants = false;
 
-constexpr double pio2_1 = std::bit_cast<double>(0x3FF921FB54400000ull);
-constexpr double pio2_1t = std::bit_cast<double>(0x3DD0B4611A626331ull);
-constexpr double pio2_2 = std::bit_cast<double>(0x3DD0B4611A600000ull);
-constexpr double pio2_2t = std::bit_cast<double>(0x3BA3198A2E037073ull);
-constexpr double pio2_3 = std::bit_cast<double>(0x3BA3198A2E000000ull);
-constexpr double pio2_3t = std::bit_cast<double>(0x397B839A252049C1ull);
-constexpr double invpio2 = std::bit_cast<double>(0x3FE45F306DC9C883ull);
-constexpr double two24 = 16777216.0, twon24 = 1.0 / 16777216.0;
-
-// The multi-precision reduction of x[0] 2^e0 + x[1] 2^(e0-24) + x[2] 2^(e0-48):
-// returns N & 7 and the remainder (five partial products first, five chunks
-// of pi/2, more chunks of 2/pi while the leading fraction cancels).
-int32_t reduce_large(const double* x, double* y, int32_t e0, int32_t nx) {
-  constexpr int32_t jk = 4, jp = 4;
-  const int32_t jx = nx - 1;
-  int32_t jv, q0;
-  if (e0 < -20) {
-    jv = 0;
-    q0 = e0 - 24;
+// Sets r (kRemainderBits bits) to |x| - N pi/2 for the integer N nearest
+// |x| 2/pi; returns N mod 8.
+int32_t remainder_of_magnitude(double ax, mpfr_t r) {
+  const long e = std::max(0, std::ilogb(ax) + 1);
+  mpfr_t p, k;
+  mpfr_init2(p, e + kFractionBits);
+  mpfr_init2(k, e + kFractionBits);
+  mpfr_mul_d(p, g_two_over_pi, ax, MPFR_RNDN);
+  mpfr_rint(k, p, MPFR_RNDN);
+  int32_t n = 0;
+  if (mpfr_zero_p(k)) {
+    mpfr_set_d(r, ax, MPFR_RNDN);  // N = 0: the remainder is ax itself
   } else {
-    jv = (e0 - 3) / 24;
-    q0 = e0 - 24 * (jv + 1);
+    mpfr_sub(p, p, k, MPFR_RNDN);  // the fraction, exact
+    mpfr_mul(r, p, g_half_pi, MPFR_RNDN);
+    mpfr_div_2ui(k, k, 3, MPFR_RNDN);  // N / 8: its fraction is (N mod 8) / 8, exactly
+    mpfr_frac(k, k, MPFR_RNDN);
+    mpfr_mul_2ui(k, k, 3, MPFR_RNDN);
+    n = static_cast<int32_t>(mpfr_get_si(k, MPFR_RNDN));
   }
-  double f[20], q[20], fq[20];
-  int32_t iq[20];
-  for (int32_t i = 0; i <= jx + jk; ++i) {
-    const int32_t j = jv - jx + i;
-    f[i] = j < 0 ? 0.0 : static_cast<double>(g_two_over_pi[j]);
-  }
-  for (int32_t i = 0; i <= jk; ++i) {
-    double fw = 0.0;
-    for (int32_t j = 0; j <= jx; ++j) fw = fw + (x[j] * f[jx + i - j]);
-    q[i] = fw;
-  }
-  int32_t jz = jk, n, ih;
-  double z;
-  for (;;) {
-    z = q[jz];
-    for (int32_t i = 0, j = jz; j > 0; ++i, --j) {
-      const double fw = static_cast<double>(static_cast<int32_t>(twon24 * z));
-      iq[i] = static_cast<int32_t>(z - (two24 * fw));
-      z = q[j - 1] + fw;
-    }
-    z = std::ldexp(z, q0);  // correctly rounded, like the library's scaling
-    z = z - (8.0 * std::floor(z * 0.125));
-    n = static_cast<int32_t>(z);
-    z = z - static_cast<double>(n);
-    ih = 0;
-    if (q0 > 0) {
-      const int32_t i = iq[jz - 1] >> (24 - q0);
-      n += i;
-      iq[jz - 1] -= i << (24 - q0);
-      ih = iq[jz - 1] >> (23 - q0);
-    } else if (q0 == 0) {
-      ih = iq[jz - 1] >> 23;
-    } else if (z >= 0.5) {
-      ih = 2;
-    }
-    if (ih > 0) {
-      n += 1;
-      int32_t carry = 0;
-      for (int32_t i = 0; i < jz; ++i) {
-        const int32_t j = iq[i];
-        if (carry == 0) {
-          if (j != 0) {
-            carry = 1;
-            iq[i] = 0x1000000 - j;
-          }
-        } else {
-          iq[i] = 0xFFFFFF - j;
-        }
-      }
-      if (q0 == 1) iq[jz - 1] &= 0x7FFFFF;
-      if (q0 == 2) iq[jz - 1] &= 0x3FFFFF;
-      if (ih == 2) {
-        z = 1.0 - z;
-        if (carry != 0) z = z - std::ldexp(1.0, q0);
-      }
-    }
-    if (z != 0.0) break;
-    int32_t j = 0;
-    for (int32_t i = jz - 1; i >= jk; --i) j |= iq[i];
-    if (j != 0) break;
-    const int32_t k = iq[3] != 0 ? 1 : iq[2] != 0 ? 2 : iq[1] != 0 ? 3 : 4;
-    for (int32_t i = jz + 1; i <= jz + k; ++i) {
-      f[jx + i] = static_cast<double>(g_two_over_pi[jv + i]);
-      double fw = 0.0;
-      for (int32_t jj = 0; jj <= jx; ++jj) fw = fw + (x[jj] * f[jx + i - jj]);
-      q[i] = fw;
-    }
-    jz += k;
-  }
-  if (z == 0.0) {
-    jz -= 1;
-    q0 -= 24;
-    while (iq[jz] == 0) {
-      jz -= 1;
-      q0 -= 24;
-    }
-  } else {
-    z = std::ldexp(z, -q0);
-    if (z >= two24) {
-      const double fw = static_cast<double>(static_cast<int32_t>(twon24 * z));
-      iq[jz] = static_cast<int32_t>(z - (two24 * fw));
-      jz += 1;
-      q0 += 24;
-      iq[jz] = static_cast<int32_t>(fw);
-    } else {
-      iq[jz] = static_cast<int32_t>(z);
-    }
-  }
-  double fw = std::ldexp(1.0, q0);
-  for (int32_t i = jz; i >= 0; --i) {
-    q[i] = fw * static_cast<double>(iq[i]);
-    fw = fw * twon24;
-  }
-  for (int32_t i = jz; i >= 0; --i) {
-    fw = 0.0;
-    for (int32_t k = 0; k <= jp && k <= jz - i; ++k) fw = fw + (g_pio2_chunks[k] * q[i + k]);
-    fq[jz - i] = fw;
-  }
-  fw = 0.0;
-  for (int32_t i = jz; i >= 0; --i) fw = fw + fq[i];
-  const double s = fw;
-  y[0] = ih == 0 ? s : -s;
-  fw = fq[0] - s;
-  for (int32_t i = 1; i <= jz; ++i) fw = fw + fq[i];
-  y[1] = ih == 0 ? fw : -fw;
-  return n & 7;
+  mpfr_clear(p);
+  mpfr_clear(k);
+  return n;
 }
 
-int32_t reduce_medium(double x, double* y0, double* y1) {
-  const uint32_t hx = hi(x), ix = hx & 0x7FFFFFFF;
-  const bool neg = (hx >> 31) != 0;
-  if (ix <= 0x4002D97B) {  // one subtraction of pi/2 in two or three parts
-    const double s = neg ? -1.0 : 1.0;
-    double z = x - s * pio2_1;
-    if (ix != 0x3FF921FB) {
-      *y0 = z - s * pio2_1t;
-      *y1 = (z - *y0) - s * pio2_1t;
-    } else {
-      z = z - s * pio2_2;
-      *y0 = z - s * pio2_2t;
-      *y1 = (z - *y0) - s * pio2_2t;
-    }
-    return neg ? -1 : 1;
-  }
-  const double t0 = std::fabs(x);
-  const int32_t n = static_cast<int32_t>((t0 * invpio2) + 0.5);
-  const double fn = n;
-  double r = t0 - (fn * pio2_1);
-  double w = fn * pio2_1t;
-  *y0 = r - w;
-  if (!(n < 32 && ix != g_half_pi_high[n - 1])) {
-    const int32_t j = static_cast<int32_t>(ix >> 20);
-    int32_t i = j - static_cast<int32_t>((hi(*y0) >> 20) & 0x7FF);
-    if (i > 16) {
-      double t = r;
-      w = fn * pio2_2;
-      r = t - w;
-      w = (fn * pio2_2t) - ((t - r) - w);
-      *y0 = r - w;
-      i = j - static_cast<int32_t>((hi(*y0) >> 20) & 0x7FF);
-      if (i > 49) {
-        t = r;
-        w = fn * pio2_3;
-        r = t - w;
-        w = (fn * pio2_3t) - ((t - r) - w);
-        *y0 = r - w;
-      }
-    }
-  }
-  *y1 = (r - *y0) - w;
-  if (neg) {
-    *y0 = -*y0;
-    *y1 = -*y1;
-    return -n;
-  }
-  return n;
+// The remainder of x with x's sign, and N mod 8.
+int32_t remainder_of(double x, mpfr_t r) {
+  const int32_t n = remainder_of_magnitude(std::fabs(x), r);
+  if (!std::signbit(x)) return n;
+  mpfr_neg(r, r, MPFR_RNDN);
+  return (8 - n) & 7;
+}
+
+// a - b rounded in the given direction, for an a of at most kRemainderBits + 64
+// bits and a b near it or far below it.
+double difference(const mpfr_t a, double b, mpfr_rnd_t rnd) {
+  mpfr_t t;
+  mpfr_init2(t, kRemainderBits + 64);
+  mpfr_sub_d(t, a, b, MPFR_RNDN);  // exact for every b the model passes
+  const double d = mpfr_get_d(t, rnd);
+  mpfr_clear(t);
+  return d;
 }
 
 }  // namespace
 
 int32_t model_reduce(double x, double* y0, double* y1) {
-  const uint32_t ix = hi(x) & 0x7FFFFFFF;
-  if (ix <= 0x413921FB) return reduce_medium(x, y0, y1);
-  const int32_t e0 = static_cast<int32_t>(ix >> 20) - 1046;
-  double z = words(ix - (static_cast<uint32_t>(e0) << 20), static_cast<uint32_t>(bits(x)));
-  double tx[3];
-  tx[0] = static_cast<double>(static_cast<int32_t>(z));
-  z = (z - tx[0]) * two24;
-  tx[1] = static_cast<double>(static_cast<int32_t>(z));
-  z = (z - tx[1]) * two24;
-  tx[2] = z;
-  const int32_t nx = tx[2] != 0.0 ? 3 : tx[1] != 0.0 ? 2 : 1;
-  double y[2];
-  const int32_t n = reduce_large(tx, y, e0, nx);
-  if ((hi(x) >> 31) != 0) {
-    *y0 = -y[0];
-    *y1 = -y[1];
-    return -n;
-  }
-  *y0 = y[0];
-  *y1 = y[1];
+  mpfr_t r;
+  mpfr_init2(r, kRemainderBits);
+  const int32_t n = remainder_of(x, r);
+  *y0 = mpfr_get_d(r, MPFR_RNDN);
+  *y1 = difference(r, *y0, MPFR_RNDN);
+  mpfr_clear(r);
   return n;
 }
 
-bool init_reduction_model() {
-  mpfr_t p, t;
-  mpfr_init2(p, 2000);
-  mpfr_init2(t, 2000);
-  mpfr_const_pi(p, MPFR_RNDN);
-  for (int m = 1; m <= 32; ++m) {
-    mpfr_mul_ui(t, p, static_cast<unsigned long>(m), MPFR_RNDN);
-    mpfr_div_2ui(t, t, 1, MPFR_RNDN);
-    g_half_pi_high[m - 1] = hi(mpfr_get_d(t, MPFR_RNDN));
-  }
-  mpfr_ui_div(t, 2, p, MPFR_RNDN);  // 2/pi; its fraction in 24-bit chunks
-  for (int i = 0; i < 66; ++i) {
-    mpfr_mul_2ui(t, t, 24, MPFR_RNDN);
-    const unsigned long c = mpfr_get_ui(t, MPFR_RNDZ);
-    g_two_over_pi[i] = static_cast<int32_t>(c);
-    mpfr_sub_ui(t, t, c, MPFR_RNDN);
-  }
-  mpfr_div_2ui(t, p, 1, MPFR_RNDN);  // pi/2 in chunks of 24 bits from its leading bit
-  for (int i = 0; i < 8; ++i) {
-    mpfr_mul_2ui(t, t, i == 0 ? 23 : 24, MPFR_RNDN);
-    const unsigned long c = mpfr_get_ui(t, MPFR_RNDZ);
-    g_pio2_chunks[i] = std::ldexp(static_cast<double>(c), -23 - 24 * i);
-    mpfr_sub_ui(t, t, c, MPFR_RNDN);
-  }
-  mpfr_clear(p);
-  mpfr_clear(t);
+double reduction_bound(double x) {
+  const double ax = std::fabs(x), n = (ax * 0.6366197723675814) + 2.0;  // N, from above
+  // Below 1647100 N pi/2 is subtracted in stages: pi/2 as a 33-bit head and a
+  // 53-bit tail, within 2^-87 of it; a remainder of 1/2 or more from 2^16 on
+  // has lost more than 16 bits to the first stage, and takes a second one,
+  // with 33 more bits of pi/2 and a new tail.  Each stage's product by N errs
+  // by at most an ulp of it, and the split of the remainder by less than
+  // 2^-105.
+  if (ax < 65536.0) return std::ldexp(n, -84);
+  if (ax < 1647100.0) return std::ldexp(n, -116) + std::ldexp(1.0, -100);
+  // From 1647100 on x 2/pi is formed with 2/pi cut at least 70 bits past the
+  // unit of N (three 24-bit chunks of x, each short of less than 2^-70 of it),
+  // and times pi/2 in chunks of 24 bits: an error below 2^-67.
+  return std::ldexp(1.0, -66);
+}
 
+Remainders model_remainders(double x) {
+  Remainders out{};
+  mpfr_t r, lo, hi;
+  mpfr_init2(r, kRemainderBits);
+  mpfr_init2(lo, kRemainderBits + 64);
+  mpfr_init2(hi, kRemainderBits + 64);
+  out.n = remainder_of(x, r);
+  const double bound = reduction_bound(x);
+  mpfr_sub_d(lo, r, bound, MPFR_RNDN);  // exact: 64 more bits hold the bound's
+  mpfr_add_d(hi, r, bound, MPFR_RNDN);
+  // The heads: every double nearest to a value in [lo, hi], and from 1647100
+  // on every double within one ulp of one.
+  double first = mpfr_get_d(lo, MPFR_RNDN), last = mpfr_get_d(hi, MPFR_RNDN);
+  if (std::fabs(x) >= 1647100.0) {
+    const double below = first - std::nextafter(first, -INFINITY), above = std::nextafter(last, INFINITY) - last;
+    first = difference(lo, below, MPFR_RNDU);  // lo - ulp, upward
+    last = difference(hi, -above, MPFR_RNDD);  // hi + ulp, downward
+  }
+  for (double h = first; h <= last && out.count < static_cast<int>(std::size(out.head));
+       h = std::nextafter(h, INFINITY))
+    out.head[out.count++] = {h, difference(lo, h, MPFR_RNDU), difference(hi, h, MPFR_RNDD)};
+  mpfr_clear(r);
+  mpfr_clear(lo);
+  mpfr_clear(hi);
+  return out;
+}
+
+bool init_reduction_model() {
+  if (!g_constants) {
+    mpfr_init2(g_two_over_pi, kConstantBits);
+    mpfr_init2(g_half_pi, kConstantBits);
+    mpfr_const_pi(g_half_pi, MPFR_RNDN);
+    mpfr_ui_div(g_two_over_pi, 2, g_half_pi, MPFR_RNDN);
+    mpfr_div_2ui(g_half_pi, g_half_pi, 1, MPFR_RNDN);
+    g_constants = true;
+  }
+
+  // fdlibm's reductions of these arguments (N, or N mod 8 from 1647100 on):
+  // each must be within 2^-60 of the model's remainder, relative to it, and
+  // one of the model's heads and tails where the remainder is 1/2 or more.
   struct Case {
     uint64_t x;
     int32_t n;
@@ -279,16 +163,30 @@ bool init_reduction_model() {
   };
   bool ok = true;
   for (const Case& c : cases) {
-    double y0, y1;
-    const int32_t n = model_reduce(val(c.x), &y0, &y1);
-    const bool same = (c.x >> 32) > 0x413921FB && (c.x >> 32) < 0x80000000 ? (n & 7) == (c.n & 7) : n == c.n;
-    if (!same || bits(y0) != c.y0 || bits(y1) != c.y1) {
+    mpfr_t r, e;
+    mpfr_init2(r, kRemainderBits);
+    mpfr_init2(e, kRemainderBits + 64);
+    const int32_t n = remainder_of(val(c.x), r);
+    mpfr_set_d(e, val(c.y0), MPFR_RNDN);
+    mpfr_add_d(e, e, val(c.y1), MPFR_RNDN);  // exact: y1 is far below y0
+    mpfr_sub(e, e, r, MPFR_RNDN);
+    mpfr_div(e, e, r, MPFR_RNDN);
+    const double relative = std::fabs(mpfr_get_d(e, MPFR_RNDN));
+    double y0 = 0, y1 = 0;
+    model_reduce(val(c.x), &y0, &y1);
+    bool listed = std::fabs(y0) < 0.5;
+    const Remainders rs = model_remainders(val(c.x));
+    for (int i = 0; i < rs.count; ++i)
+      listed |= rs.head[i].y0 == val(c.y0) && rs.head[i].tail_lo <= val(c.y1) && val(c.y1) <= rs.head[i].tail_hi;
+    if (n != (c.n & 7) || rs.n != n || !(relative <= 0x1p-60) || !listed) {
       std::fprintf(stderr,
-                   "reduction model: 0x%016" PRIX64 " gives %d (0x%016" PRIX64 ", 0x%016" PRIX64
-                   "), documented %d (0x%016" PRIX64 ", 0x%016" PRIX64 ")\n",
-                   c.x, n, bits(y0), bits(y1), c.n, c.y0, c.y1);
+                   "reduction model: 0x%016" PRIX64 " gives N mod 8 = %d, 0x%016" PRIX64 " + 0x%016" PRIX64
+                   "; documented %d, 0x%016" PRIX64 " + 0x%016" PRIX64 " (relative difference %g, %s the heads)\n",
+                   c.x, n, bits(y0), bits(y1), c.n & 7, c.y0, c.y1, relative, listed ? "among" : "not among");
       ok = false;
     }
+    mpfr_clear(r);
+    mpfr_clear(e);
   }
   return ok;
 }

@@ -3,6 +3,7 @@
 #include "bits.h"
 #include "reduction_model.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -119,16 +120,35 @@ Expected expect_sincos(uint64_t x, bool cosine, uint64_t java) {
     return java_or_invalid(java);
   }
   // A reduced argument: only a result in the band can come from the window,
-  // and for those the model of the reduction says whether it did.
+  // and for those the model of the reduction says whether it did.  Every
+  // head and tail the reduction may return is taken: the kernel is monotonic
+  // in the tail, so the ends of each head's tails bound its results.
   const double r = std::fabs(val(java));
   if (r >= g_band_lo && r <= g_band_hi) {
-    double y0, y1;
-    const int32_t q = model_reduce(xv, &y0, &y1) & 3;
+    const Remainders rs = model_remainders(xv);
+    const int32_t q = rs.n & 3;
     const bool uses_cos_kernel = cosine ? (q == 0 || q == 2) : (q == 1 || q == 3);
-    if (uses_cos_kernel && in_window(y0)) {
-      const double c = kernel_cos(y0, y1);
-      const bool negate = cosine ? q == 2 : q == 3;
-      return {bits(negate ? -c : c), Source::kModel};
+    const bool negate = cosine ? q == 2 : q == 3;
+    if (uses_cos_kernel) {
+      bool window = false;
+      uint64_t lo = ~uint64_t{0}, hi = 0;
+      const auto admit = [&](uint64_t b) {
+        lo = std::min(lo, b);
+        hi = std::max(hi, b);
+      };
+      for (int i = 0; i < rs.count; ++i) {
+        const Head& h = rs.head[i];
+        if (!in_window(h.y0)) {
+          admit(java);  // the kernel as fdlibm's
+          continue;
+        }
+        window = true;
+        for (const double tail : {h.tail_lo, h.tail_hi}) {
+          const double c = kernel_cos(h.y0, tail);
+          admit(bits(negate ? -c : c));
+        }
+      }
+      if (window) return {lo, Source::kModel, hi};
     }
   }
   return java_or_invalid(java);

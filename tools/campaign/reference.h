@@ -16,6 +16,12 @@ enum class Source : uint8_t {
 struct Expected {
   uint64_t bits = 0;
   Source source = Source::kStrictMath;
+  // The last of a run of admissible patterns bits .. upto (one sign), where
+  // the model leaves more than one result (the kernel's results over the
+  // remainders within the reduction's bound differ); 0 when bits is the only
+  // one.
+  uint64_t upto = 0;
+  bool admits(uint64_t actual) const { return actual == bits || (actual > bits && actual <= upto); }
 };
 
 const char* source_name(Source s);

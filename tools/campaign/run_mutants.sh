@@ -4,7 +4,10 @@
 # (the functions each entry names) to report each one as differing.  A mutant
 # of a file under src/array is a variant of libvesk-array.so, run through the
 # campaign's array part against the unmodified libvesk.so; any other is a
-# variant of libvesk.so, run through the scalar part.
+# variant of libvesk.so, run through the scalar part.  An entry's "parts"
+# names the parts itself: a mutant of a core that both libraries compile
+# (parts scalar,array) is built into each, and must be caught by the scalar
+# part in its libvesk.so and by the array part in its libvesk-array.so.
 #
 # Usage: tools/campaign/run_mutants.sh [BUILD_DIR] [NAME...]
 #   BUILD_DIR  a configured and built tree with vesk_campaign (default
@@ -34,8 +37,8 @@ work=$build/mutants
 start=$SECONDS
 
 # --- parse the list into parallel arrays ------------------------------------
-names=() abouts=() files=() fns=() levels=() finds=() replaces=()
-state=none name="" about="" file="" fn="" level="" find="" replace=""
+names=() abouts=() files=() fns=() levels=() parts=() finds=() replaces=()
+state=none name="" about="" file="" fn="" level="" part="" find="" replace=""
 while IFS= read -r line || [[ -n $line ]]; do
   case $state in
     find)
@@ -44,9 +47,10 @@ while IFS= read -r line || [[ -n $line ]]; do
     replace)
       if [[ $line == end ]]; then
         # without the last line's newline: a one-line text may be part of a line
-        names+=("$name") abouts+=("$about") files+=("$file") fns+=("$fn") levels+=("$level")
+        if [[ -z $part ]]; then if [[ $file == src/array/* ]]; then part=array; else part=scalar; fi; fi
+        names+=("$name") abouts+=("$about") files+=("$file") fns+=("$fn") levels+=("$level") parts+=("$part")
         finds+=("${find%$'\n'}") replaces+=("${replace%$'\n'}")
-        state=none name="" about="" file="" fn="" level="" find="" replace=""
+        state=none name="" about="" file="" fn="" level="" part="" find="" replace=""
       else replace+=$line$'\n'; fi
       continue ;;
   esac
@@ -57,6 +61,11 @@ while IFS= read -r line || [[ -n $line ]]; do
     'file '*) file=${line#file } ;;
     'functions '*) fn=${line#functions } ;;
     'levels '*) level=${line#levels } ;;
+    'parts '*)
+      part=${line#parts }
+      [[ $part =~ ^(scalar|array|scalar,array)$ ]] ||
+        { echo "run_mutants: $list: entry $name: parts is scalar, array or scalar,array, not $part"; exit 2; }
+      ;;
     find) state=find ;;
     *) echo "run_mutants: $list: cannot read the line: $line"; exit 2 ;;
   esac
@@ -95,13 +104,12 @@ cmake -S "$work/src" -B "$work/build" -G Ninja \
   -DCMAKE_CXX_FLAGS="$(cache CMAKE_CXX_FLAGS)" -DCMAKE_C_FLAGS="$(cache CMAKE_C_FLAGS)" \
   -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_TOOLS=OFF -DVESK_BUILD_BENCH=OFF >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log"; exit 2; }
-# The library a mutant of file f varies, and its target.
-is_array() { [[ $1 == src/array/* ]]; }
+# The library the campaign's part p runs, and its target.
 lib_of() {
-  if is_array "$1"; then ls "$work/build/src/array/"libvesk-array.so.*.*.* | head -1
+  if [[ $1 == array ]]; then ls "$work/build/src/array/"libvesk-array.so.*.*.* | head -1
   else ls "$work/build/src/"libvesk.so.*.*.* | head -1; fi
 }
-target_of() { if is_array "$1"; then echo vesk_array; else echo vesk; fi; }
+target_of() { if [[ $1 == array ]]; then echo vesk_array; else echo vesk; fi; }
 build_lib() { cmake --build "$work/build" -j "${JOBS:-2}" --target "$@" >>"$work/build.log" 2>&1; }
 
 # The campaign on one library: prints its differing ranges, returns its status.
@@ -113,18 +121,16 @@ run_campaign() {
   "$campaign" --lib "$lib" --array-lib "$array_lib" --parts "$parts" --functions "$functions" --show 3 \
     "$@" ${CAMPAIGN_ARGS:-} >"$log" 2>&1
 }
-# The functions of the selected mutants of one kind (array, scalar).
+# The functions of the selected mutants run through one part (array, scalar).
 functions_of() {
   for i in "${selected[@]}"; do
-    if { [[ $1 == array ]] && is_array "${files[$i]}"; } || { [[ $1 == scalar ]] && ! is_array "${files[$i]}"; }; then
-      echo "${fns[$i]}"
-    fi
+    if [[ ,${parts[$i]}, == *,$1,* ]]; then echo "${fns[$i]}"; fi
   done | tr ',' '\n' | sort -u | paste -sd, -
 }
 
 build_lib vesk vesk_array || { tail -20 "$work/build.log"; exit 2; }
-cp "$(lib_of src/vesk.map)" "$work/unmodified.so"
-cp "$(lib_of src/array/vesk-array.map)" "$work/unmodified-array.so"
+cp "$(lib_of scalar)" "$work/unmodified.so"
+cp "$(lib_of array)" "$work/unmodified-array.so"
 for part in scalar array; do
   part_functions=$(functions_of $part)
   [[ -n $part_functions && -z ${BUILD_ONLY:-} ]] || continue
@@ -136,6 +142,8 @@ for part in scalar array; do
 done
 
 # --- each mutant: apply, build, restore, run -----------------------------------
+# A mutant run through both parts has a row for each (NAME/scalar, NAME/array)
+# and is caught only when both catch it.
 missed=0
 printf '%-26s %-8s %10s  %s\n' mutant result differ "ranges with differences"
 for i in "${selected[@]}"; do
@@ -144,31 +152,41 @@ for i in "${selected[@]}"; do
   before=${text%%"${finds[$i]}"*}
   after=${text#*"${finds[$i]}"}
   printf '%s%s%s' "$before" "${replaces[$i]}" "$after" >"$f"
-  if ! build_lib "$(target_of "${files[$i]}")"; then
-    echo "run_mutants: mutant $n does not build:"; tail -20 "$work/build.log"; exit 2
-  fi
-  cp "$(lib_of "${files[$i]}")" "$work/$n.so"
+  IFS=, read -r -a mutant_parts <<<"${parts[$i]}"
+  for part in "${mutant_parts[@]}"; do
+    if ! build_lib "$(target_of "$part")"; then
+      echo "run_mutants: mutant $n does not build:"; tail -20 "$work/build.log"; exit 2
+    fi
+    if [[ $part == array ]]; then cp "$(lib_of array)" "$work/$n-array.so"; else cp "$(lib_of scalar)" "$work/$n.so"; fi
+  done
   printf '%s' "$text" >"$f"
-  if [[ -n ${BUILD_ONLY:-} ]]; then echo "built $work/$n.so"; continue; fi
-  if is_array "${files[$i]}"; then
-    run_campaign "$work/unmodified.so" "$work/$n.so" array "${fns[$i]}" "$work/$n.log" \
-      ${levels[$i]:+--array-levels "${levels[$i]}"}
-  else
-    run_campaign "$work/$n.so" "$work/unmodified-array.so" scalar "${fns[$i]}" "$work/$n.log"
-  fi
-  status=$?
-  differ=$(sed -n 's/^FAIL: \([0-9]*\) differing.*/\1/p' "$work/$n.log")
-  ranges=$(awk '$NF ~ /^[0-9]+$/ && $(NF-1) ~ /^[0-9]+$/ && $(NF-1) > 0 && $2 != "(all)" {
-                  r = $2; for (k = 3; k <= NF - 3; k++) r = r " " $k; printf "%s%s: %s", sep, $1, r; sep = "; " }' \
-           "$work/$n.log")
-  if ((status == 1)) && [[ -n $differ ]]; then
-    printf '%-26s %-8s %10s  %s\n' "$n" caught "$differ" "$ranges"
-  elif ((status == 0)); then
-    printf '%-26s %-8s %10s  %s\n' "$n" MISSED 0 "(${abouts[$i]})"
-    missed=$((missed + 1))
-  else
-    echo "run_mutants: the campaign could not run on mutant $n:"; tail -20 "$work/$n.log"; exit 2
-  fi
+  if [[ -n ${BUILD_ONLY:-} ]]; then echo "built $n (${parts[$i]})"; continue; fi
+  row=$n caught_all=1
+  for part in "${mutant_parts[@]}"; do
+    ((${#mutant_parts[@]} > 1)) && row=$n/$part
+    if [[ $part == array ]]; then
+      log=$work/$n-array.log
+      run_campaign "$work/unmodified.so" "$work/$n-array.so" array "${fns[$i]}" "$log" \
+        ${levels[$i]:+--array-levels "${levels[$i]}"}
+    else
+      log=$work/$n.log
+      run_campaign "$work/$n.so" "$work/unmodified-array.so" scalar "${fns[$i]}" "$log"
+    fi
+    status=$?
+    differ=$(sed -n 's/^FAIL: \([0-9]*\) differing.*/\1/p' "$log")
+    ranges=$(awk '$NF ~ /^[0-9]+$/ && $(NF-1) ~ /^[0-9]+$/ && $(NF-1) > 0 && $2 != "(all)" {
+                    r = $2; for (k = 3; k <= NF - 3; k++) r = r " " $k; printf "%s%s: %s", sep, $1, r; sep = "; " }' \
+             "$log")
+    if ((status == 1)) && [[ -n $differ ]]; then
+      printf '%-26s %-8s %10s  %s\n' "$row" caught "$differ" "$ranges"
+    elif ((status == 0)); then
+      printf '%-26s %-8s %10s  %s\n' "$row" MISSED 0 "(${abouts[$i]})"
+      caught_all=0
+    else
+      echo "run_mutants: the campaign could not run on mutant $n ($part part):"; tail -20 "$log"; exit 2
+    fi
+  done
+  ((caught_all)) || missed=$((missed + 1))
 done
 if [[ -n ${BUILD_ONLY:-} ]]; then echo "built ${#selected[@]} variants ($((SECONDS - start)) s)"; exit 0; fi
 echo "mutation self-test: $((${#selected[@]} - missed)) of ${#selected[@]} mutants caught ($((SECONDS - start)) s)"

@@ -3,11 +3,14 @@
 //   X(symbol, member, return type, (parameter types))
 //
 // The loader (vesk_exports.h) holds one pointer per line, named `member`; the
-// ABI guards read the symbol names from these lines, so each entry stays on
+// ABI guards read the symbol names from these lines (and from the "F(" lines
+// of src/array/functions.h for the array functions), so each entry stays on
 // one line that starts with "X(" and no other line does; a test holds
-// src/vesk.map and src/array/vesk-array.map to the same names.  The order is
-// the public headers'.
+// src/vesk.map, src/array/vesk-array.map and include/vesk_array.h to the same
+// names.  The order is the public headers'.
 #pragma once
+
+#include "../../src/array/functions.h"
 
 // libvesk.so: the thirteen.
 #define VESK_SCALAR_EXPORTS(X)                                  \
@@ -25,17 +28,9 @@
   X(vesk_scalar_Mod, Mod, double, (double, double))             \
   X(vokTalvoErrMsg, ErrMsg, int32_t, (const char*, int32_t))
 
-// libvesk-array.so: the eleven functions and the level query.
-#define VESK_ARRAY_EXPORTS(X)                                                        \
-  X(vesk_array_Exp, Exp, void, (const double*, double*, size_t))                     \
-  X(vesk_array_Log, Log, void, (const double*, double*, size_t))                     \
-  X(vesk_array_Sqrt, Sqrt, void, (const double*, double*, size_t))                   \
-  X(vesk_array_Sin, Sin, void, (const double*, double*, size_t))                     \
-  X(vesk_array_Cos, Cos, void, (const double*, double*, size_t))                     \
-  X(vesk_array_Atan, Atan, void, (const double*, double*, size_t))                   \
-  X(vesk_array_Abs, Abs, void, (const double*, double*, size_t))                     \
-  X(vesk_array_Floor, Floor, void, (const double*, double*, size_t))                 \
-  X(vesk_array_Power, Power, void, (const double*, const double*, double*, size_t)) \
-  X(vesk_array_Mod, Mod, void, (const double*, const double*, double*, size_t))     \
-  X(vesk_array_SinCos, SinCos, void, (const double*, double*, double*, size_t))     \
+// libvesk-array.so: the functions of src/array/functions.h and the level
+// query.  The ABI guards read the functions' names from that list's lines.
+#define VESK_ARRAY_EXPORT_OF(X, Name, member, Form) X(vesk_array_##Name, Name, void, VESK_ARRAY_TYPES_##Form)
+#define VESK_ARRAY_EXPORTS(X)                          \
+  VESK_ARRAY_FUNCTIONS(VESK_ARRAY_EXPORT_OF, X)        \
   X(vesk_array_Level, Level, const char*, (void))

@@ -1,21 +1,23 @@
-// e^x on lanes: the operations of vesk_scalar_Exp, in its order, in every lane.
+// e^x on lanes: vesk_scalar_Exp's reduction and its core (explog/explog.h),
+// in its order, in every lane.
 //
 // The scalar routine's four ranges of |x| become one path.  Between ln2/2 and
-// 1.5 ln2 or so (high words 0x3FD62E43 to 0x3FF0A2B1) the general reduction's
-// k is +-1 already: inv_ln2 |x| + 0.5 runs from 1.0000000014 to 1.9999997
-// there, and both operations are monotonic; so hi = x - ln2_hi t and
-// lo = t ln2_lo are that range's x - copy_sign(ln2_hi, x) and
-// copy_sign(ln2_lo, x).  Below ln2/2, t = 0 gives hi = x and lo = 0, and the
-// reconstruction 1 - ((lo - r c / (2 - c)) - hi) is the unreduced
+// 1.5 ln2 or so (high words above exp_bounds::kHalfLn2, below kGeneralFrom)
+// the general reduction's k is +-1 already: inv_ln2 |x| + 0.5 runs from
+// 1.0000000014 to 1.9999997 there, and both operations are monotonic; so
+// exp_reduce gives that range's hi = x - copy_sign(ln2_hi, x) and
+// lo = copy_sign(ln2_lo, x).  Up to ln2/2, t = 0 gives hi = x and lo = 0, and
+// exp_reduced's 1 - ((lo - r c / (2 - c)) - hi) is the unreduced
 // 1 - ((r c / (c - 2)) - r): c - 2 is -(2 - c) exactly, so the quotients are
 // negatives of each other, and 0 - q - r equals -q - r for every q.  Below
 // 2^-28 the result 1 + x is selected.  Rare lanes: |x| >= 709.78 or not finite
-// (overflow, underflow and the NaN and infinity rules), and k < -1021 (a
-// result at or below the normal range, scaled by 2^-1000).
+// (overflow, underflow and the NaN and infinity rules), and k below
+// kUnscaledFrom (a result at or below the normal range, scaled by 2^-1000).
 #pragma once
 
 #include <type_traits>
 
+#include "array/lanes/explog_lane.h"
 #include "array/lanes/lane.h"
 #include "explog/explog.h"
 
@@ -141,23 +143,21 @@ template <class D> inline U_of<D> integral_times_2_52(D t) {
 
 template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
   using namespace explog_detail;
+  using namespace exp_bounds;
   const D ax = abs(x);  // the thresholds on |x| as comparisons of values: NaNs compare false
 
   // k from the general reduction; it is +-1 over the whole range
   // ln2/2 < |x| <= 1.5 ln2 or so, as there, and +0 below.
   const D h = copy_sign(splat<D>(0.5), x);
-  const D t = zero_where<D>(ax < splat_bits<D>(0x3FD62E4300000000u),
+  const D t = zero_where<D>(ax < splat<D>(least_with_high_word(kHalfLn2 + 1)),
                             trunc_to_integral((splat<D>(inv_ln2) * x) + h));
-  const D hi = x - (splat<D>(ln2_hi) * t);
-  const D lo = t * splat<D>(ln2_lo);
-
-  const D r = hi - lo;
-  const D c = exp_c(r);
-  const D y = splat<D>(1.0) - ((lo - ((r * c) / (splat<D>(2.0) - c))) - hi);
+  const ExpReduction<D> xr = exp_reduce(x, t);
+  const D y = exp_reduced(xr.hi, xr.lo);
   const D scaled = from_bits<D>(bits(y) + integral_times_2_52(t));
-  *out = blend<D>(mask_of<D>(ax < splat_bits<D>(0x3E30000000000000u)), splat<D>(1.0) + x, scaled);
-  // |x| >= 709.78 or a NaN; k < -1021.
-  return lane_signs(mask_of<D>(not_less(ax, splat_bits<D>(0x40862E4200000000u)) | (t < splat<D>(-1021.0))));
+  *out = blend<D>(mask_of<D>(ax < splat<D>(least_with_high_word(kSmallFrom))), splat<D>(1.0) + x, scaled);
+  // |x| >= 709.78 or a NaN; k below kUnscaledFrom.
+  return lane_signs(mask_of<D>(not_less(ax, splat<D>(least_with_high_word(kThresholdsFrom))) |
+                               (t < splat<D>(kUnscaledFrom))));
 }
 
 }  // namespace vesk::lanes

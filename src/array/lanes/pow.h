@@ -1,7 +1,7 @@
 // x^y on lanes: the common pairs of vesk_scalar_Power (|x| normal, not 1; y
 // finite, |y| <= 2^31 or so, with a non-zero fraction field) through the
-// operations of scalar_PowLog2 and scalar_PowExp2, in their order, in every
-// lane.
+// reductions of scalar_PowLog2 and scalar_PowExp2 and the core they share
+// (explog/pow_core.h), in their order, in every lane.
 //
 // The interval of the significand (around 1 or 1.5) is a mask that selects
 // bp, dp_h and dp_l.  The nearest integer n of z = y log2 x, halves away from
@@ -17,6 +17,7 @@
 #pragma once
 
 #include "array/lanes/exp.h"
+#include "array/lanes/explog_lane.h"
 #include "array/lanes/lane.h"
 #include "explog/explog.h"
 #include "explog/pow_core.h"
@@ -35,7 +36,7 @@ template <class D> [[gnu::always_inline]] inline I_of<D> pow_common_pairs(D x, D
   // x positive, or negative with y an integer.
   const D xa = abs(x);
   I plain = (xa >= splat_bits<D>(0x0010000000000000u)) & (xa <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu)) &
-            (xa != splat<D>(1.0)) & (abs(y) < splat_bits<D>(0x41E0000100000000u)) &
+            (xa != splat<D>(1.0)) & (abs(y) < splat<D>(least_with_high_word(pow_bounds::kHugeAbove + 1))) &
             ~is_zero<D>(as_signed<D>(bits(y) & fraction));
   I sign_ok = x > splat<D>(0.0);
   U flip = U{};  // the sign bit where s = -1
@@ -52,12 +53,9 @@ template <class D> [[gnu::always_inline]] inline I_of<D> pow_common_pairs(D x, D
   return plain & sign_ok;
 }
 
-template <class D> struct Log2Lanes {
-  D t1, t2;
-};
-
-// log2 xa as t1 + t2 for xa positive, normal and finite: scalar_PowLog2.
-template <class D> [[gnu::always_inline]] inline Log2Lanes<D> pow_log2(D xa) {
+// log2 xa as t1 + t2 for xa positive, normal and finite: scalar_PowLog2's
+// reduction, its branches as masks, then the core.
+template <class D> [[gnu::always_inline]] inline Log2Parts<D> pow_log2(D xa) {
   using namespace vesk::pow_core;
   using I = I_of<D>;
   using U = U_of<D>;
@@ -66,8 +64,8 @@ template <class D> [[gnu::always_inline]] inline Log2Lanes<D> pow_log2(D xa) {
   const U bx = bits(xa);
   const U frac_mask = opaque_splat<U>(fraction);
   const I j = as_signed<D>(bx & frac_mask);             // j in the high 20 bits
-  const I above_sqrt3 = high_half_greater<D>(j, 0xBB679);        // halved into [0.866, 1)
-  const I k = ~above_sqrt3 & high_half_greater<D>(j, 0x3988E);  // around 1.5
+  const I above_sqrt3 = high_half_greater<D>(j, kAroundThreeHalvesLast);  // halved into [0.866, 1)
+  const I k = ~above_sqrt3 & high_half_greater<D>(j, kAroundOneLast);      // around 1.5
   // n = (hx >> 20) - 0x3FF, plus 1 when halved, as a binary64 through the low
   // bits of 1.5 * 2^52; ax with the exponent of 1, or of 1/2 when halved.
   const D tn = from_bits<D>((bx >> 52) + opaque_splat<U>(0x4338000000000000u - 0x3FF) - as_unsigned<D>(above_sqrt3)) -
@@ -78,72 +76,36 @@ template <class D> [[gnu::always_inline]] inline Log2Lanes<D> pow_log2(D xa) {
   const D b = from_bits<D>(bits(splat<D>(bp[0])) | (kb & (bits(splat<D>(bp[1])) ^ bits(splat<D>(bp[0])))));
   const D dph = from_bits<D>(kb & bits(splat<D>(dp_h[1])));  // dp_h[0] and dp_l[0] are +0
   const D dpl = from_bits<D>(kb & bits(splat<D>(dp_l[1])));
-
-  D u = ax - b;
-  D v = splat<D>(1.0) / (ax + b);
-  const D ss = u * v;
-  const D s_h = clear_low_word(ss);
-  // t_h: the high word ((ix >> 1) | 0x20000000) + 0x00080000 + (k << 18), low word 0.
+  // t_h: the high word ((ix >> 1) | kTHighOr) + kTHighAdd + (k << kTHighKShift), low word 0.
   const U ix_half = (ax_bits >> 1) & opaque_splat<U>(0xFFFFFFFF00000000u);
-  D t_h = from_bits<D>((ix_half | opaque_splat<U>(0x2000000000000000u)) + opaque_splat<U>(0x0008000000000000u) +
-                       (kb & opaque_splat<U>(0x0004000000000000u)));
-  D t_l = ax - (t_h - b);
-  const D s_l = v * ((u - (s_h * t_h)) - (s_h * t_l));
-
-  D s2 = ss * ss;
-  D r = (s2 * s2) *
-        (splat<D>(L1) +
-         s2 * (splat<D>(L2) + s2 * (splat<D>(L3) + s2 * (splat<D>(L4) + s2 * (splat<D>(L5) + s2 * splat<D>(L6))))));
-  r = r + (s_l * (s_h + ss));
-  s2 = s_h * s_h;
-  t_h = clear_low_word((splat<D>(3.0) + s2) + r);
-  t_l = r - ((t_h - splat<D>(3.0)) - s2);
-
-  u = s_h * t_h;
-  v = (s_l * t_h) + (t_l * ss);
-  const D p_h0 = clear_low_word(u + v);
-  const D p_l0 = v - (p_h0 - u);
-  const D z_h = splat<D>(cp_h) * p_h0;  // exact
-  const D z_l = ((splat<D>(cp_l) * p_h0) + (p_l0 * splat<D>(cp))) + dpl;
-
-  const D t1 = clear_low_word(((z_h + z_l) + dph) + tn);
-  const D t2 = z_l - (((t1 - tn) - dph) - z_h);
-
-  return {t1, t2};
+  const D t_h = from_bits<D>((ix_half | opaque_splat<U>(uint64_t{kTHighOr} << 32)) +
+                             opaque_splat<U>(uint64_t{kTHighAdd} << 32) +
+                             (kb & opaque_splat<U>(uint64_t{1} << (kTHighKShift + 32))));
+  return pow_log2_reduced(ax, b, t_h, dph, dpl, tn);
 }
 
 // s 2^(y (t1 + t2)), s the sign bit in flip: scalar_PowExp2 where *computed is
 // set (z below 1024 and above -1075 in magnitude, a normal result).
 template <class D>
 [[gnu::always_inline]] inline D pow_exp2(D y, D t1, D t2, U_of<D> flip, I_of<D>* computed) {
-  using namespace vesk::pow_core;
+  using namespace vesk::pow_bounds;
   using I = I_of<D>;
   using U = U_of<D>;
   // 2^(y (t1 + t2)).
-  const D y1 = clear_low_word(y);
-  const D p_l = ((y - y1) * t1) + (y * t2);
-  D p_h = y1 * t1;
-  D z = p_l + p_h;
-  const I beyond = (z >= splat<D>(1024.0)) | (z <= splat<D>(-1075.0));  // overflow or underflow
+  const PowProduct<D> p = pow_product(y, t1, t2);
+  const D z = p.z;
+  const I beyond = (z >= splat<D>(least_with_high_word(kOverflowFrom))) |
+                   (z <= -splat<D>(least_with_high_word(kUnderflowFrom)));  // overflow or underflow
 
-  // The nearest integer of z where the high word of |z| exceeds 0x3FE00000.
+  // The nearest integer of z where the high word of |z| exceeds kRoundAbove.
   const D zh_abs = from_bits<D>(bits(z) & opaque_splat<U>(0x7FFFFFFF00000000u));
-  const D e = zero_where<D>(zh_abs < splat_bits<D>(0x3FE0000100000000u),
+  const D e = zero_where<D>(zh_abs < splat<D>(least_with_high_word(kRoundAbove + 1)),
                             copy_sign(trunc_to_integral(zh_abs + splat<D>(0.5)), z));
-  p_h = p_h - e;
-
-  const D t = clear_low_word(p_l + p_h);
-  const D u = t * splat<D>(lg2_h);  // exact
-  const D v = ((p_l - (t - p_h)) * splat<D>(lg2)) + (t * splat<D>(lg2_l));
-  z = u + v;
-  const D w = v - (z - u);
-  const D c = exp_c(z);
-  const D q = ((z * c) / (c - splat<D>(2.0))) - (w + (z * w));
-  z = splat<D>(1.0) - (q - z);  // in [0.70, 1.42]
+  const D f = pow_exp2_fraction(p.p_h - e, p.p_l);  // in [0.70, 1.42]
 
   // n into the exponent field; the 64-bit sum is below 2^52 exactly when the
   // scalar code's high word is at most 0x000FFFFF (subnormal or zero).
-  const U result = bits(z) + integral_times_2_52(e);
+  const U result = bits(f) + integral_times_2_52(e);
   const I normal = high_half_greater<D>(as_signed<D>(result), 0xFFFFF);
   *computed = normal & ~beyond;
   return from_bits<D>(result ^ flip);  // s z
@@ -155,7 +117,7 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   using namespace explog_detail;
   U_of<D> flip;
   const I_of<D> plain = pow_common_pairs(x, y, &flip);
-  const Log2Lanes<D> l = pow_log2(abs(x));
+  const Log2Parts<D> l = pow_log2(abs(x));
   I_of<D> computed;
   *out = pow_exp2(y, l.t1, l.t2, flip, &computed);
   return lane_signs(mask_of<D>(plain & computed)) ^ ((1u << lane_count<D>) - 1);
@@ -173,7 +135,7 @@ template <class D, int B>
   I_of<D> plain[B];
   for (int b = 0; b < B; ++b) {
     plain[b] = pow_common_pairs(x[b], y[b], &flip[b]);
-    const Log2Lanes<D> l = pow_log2(abs(x[b]));
+    const Log2Parts<D> l = pow_log2(abs(x[b]));
     t1[b] = l.t1;
     t2[b] = l.t2;
   }

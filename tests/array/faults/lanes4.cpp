@@ -1,9 +1,11 @@
 // A shared library that breaks every rule the array ABI guard checks, for the
 // guard's own test: eleven of the twelve exports missing, an extra export, a
 // call into libvesk.so's scalar exports, a C++ runtime dependency, writable
-// data, a fused multiply-add, and a weak symbol that the other object defines
-// too (and, from its CMake target, no RELRO or BIND_NOW and an executable
-// stack).
+// data, a fused multiply-add, an AVX-512 instruction, and a weak symbol that
+// the other object defines too (and, from its CMake target, no RELRO or
+// BIND_NOW and an executable stack).
+#include <immintrin.h>
+
 #include <cstddef>
 #include <string>
 
@@ -22,4 +24,10 @@ extern "C" __attribute__((visibility("default"), target("fma"))) double vesk_arr
   ++vesk_faults_counter;
   static std::string name = "libstdc++";  // needs the C++ runtime
   return __builtin_fma(a, b, c) + static_cast<double>(name.size());
+}
+
+// AVX-512 in the four-lane object: an EVEX encoding.
+__attribute__((target("avx512f"))) void vesk_faults_wide(double* p) {
+  const __m512d v = _mm512_loadu_pd(p);
+  _mm512_storeu_pd(p, _mm512_add_pd(v, v));
 }

@@ -1,0 +1,82 @@
+// One lane level's table of entry points, from the lane kernels over D: each
+// function of functions.h through its kernel, with the scalar function for its
+// rare lanes.  Included by the translation unit of each lane level, which
+// compiles it with the level's instruction set (lanes2.cpp, lanes4.cpp).
+#pragma once
+
+#include "array/apply.h"
+#include "array/lanes/atan.h"
+#include "array/lanes/basic.h"
+#include "array/lanes/exp.h"
+#include "array/lanes/lane.h"
+#include "array/lanes/log.h"
+#include "array/lanes/mod.h"
+#include "array/lanes/pow.h"
+#include "array/lanes/sincos.h"
+#include "array/levels.h"
+#include "vesk.h"
+
+namespace vesk::array {
+
+// Internal linkage for everything this header defines that does not depend on
+// the lane type: each level's translation unit keeps its own copy, compiled
+// with its own instruction set, and the linker never folds a four-lane copy
+// into the two-lane level (see the weak-symbol check of the ABI guard).
+namespace {
+
+// The kernel of each function with the scalar function for its rare lanes:
+// Name##K.  A one-argument function's kernel is lanes::member.
+#define VESK_ARRAY_KERNEL_Unary(Name, member)                                   \
+  struct Name##K {                                                              \
+    template <class D>                                                          \
+    unsigned operator()(D x, D* out) const { return lanes::member<D>(x, out); } \
+    static double scalar(double x) { return vesk_scalar_##Name(x); }            \
+  };
+#define VESK_ARRAY_KERNEL_Binary(Name, member)
+#define VESK_ARRAY_KERNEL_Pair(Name, member)
+#define VESK_ARRAY_KERNEL(A, Name, member, Form) VESK_ARRAY_KERNEL_##Form(Name, member)
+VESK_ARRAY_FUNCTIONS(VESK_ARRAY_KERNEL, )
+#undef VESK_ARRAY_KERNEL
+#undef VESK_ARRAY_KERNEL_Pair
+#undef VESK_ARRAY_KERNEL_Binary
+#undef VESK_ARRAY_KERNEL_Unary
+
+struct PowerK {
+  template <class D>
+  unsigned operator()(D x, D y, D* out) const { return lanes::pow<D>(x, y, out); }
+  template <int B, class D>
+  static void block(const D* x, const D* y, D* out, unsigned* rare) { lanes::pow_vectors<D, B>(x, y, out, rare); }
+  static double scalar(double x, double y) { return vesk_scalar_Power(x, y); }
+};
+struct ModK {
+  template <class D>
+  unsigned operator()(D x, D y, D* out) const { return lanes::mod<D>(x, y, out); }
+  static double scalar(double x, double y) { return vesk_scalar_Mod(x, y); }
+};
+struct SinCosK {
+  template <class D>
+  unsigned operator()(D x, D* s, D* c) const { return lanes::sincos<D>(x, s, c); }
+  static void scalar(double x, double* s, double* c) { vesk_scalar_SinCos(x, s, c); }
+};
+
+// Each form's loop over the kernel K; power takes its vectors in blocks of
+// eight (lanes::pow_vectors).
+template <class D, class K>
+constexpr Unary map_Unary = map_unary<D, K>;
+template <class D, class K>
+constexpr Binary map_Binary = map_binary<D, K>;
+template <class D>
+constexpr Binary map_Binary<D, PowerK> = map_binary_blocks<D, PowerK, 8>;
+template <class D, class K>
+constexpr Pair map_Pair = map_sincos<D, K>;
+
+}  // namespace
+
+template <class D>
+constexpr Level lane_level(const char* name) {
+#define VESK_ARRAY_ENTRY(A, Name, member, Form) .member = map_##Form<D, Name##K>,
+  return {.name = name, VESK_ARRAY_FUNCTIONS(VESK_ARRAY_ENTRY, )};
+#undef VESK_ARRAY_ENTRY
+}
+
+}  // namespace vesk::array

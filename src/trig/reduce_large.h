@@ -1,0 +1,103 @@
+// The reduction of huge arguments by pi/2: what its two forms share.  The
+// routine on 24-bit chunks (reduce_chunks.cpp) is the general form; the
+// integer form (reduce_large.cpp) reaches the same result by exact integer
+// arithmetic for most arguments and leaves the others to the routine.
+//
+// The routine: X = sum x[i] 2^(e0 - 24 i) is multiplied by 2/pi in 24-bit
+// pieces held in binary64 values (every product and sum below 2^53, so exact),
+// using only the chunks of 2/pi that matter modulo 8.  The fraction of the
+// product is distilled into 24-bit integers, folded to [-1/2, 1/2), turned
+// back into doubles and multiplied by pi/2 in five 24-bit chunks; the terms
+// are summed into a head and a tail.  When cancellation leaves the leading fraction
+// chunks zero, more chunks of 2/pi are brought in and the product is redone.
+//
+// Working precision: jk = 4 (five partial products in the first pass) and
+// jp = 4 (five chunks of pi/2).
+//
+// Array bounds.  The working arrays hold 20 entries and kTwoOverPi 66; the
+// largest indices read are f[jx + jz], q[jz] and iq[jz] (jz + 1 after the final
+// split) and kTwoOverPi[jv + jz].  jz passes jk only by recomputation, and a
+// pass ending at jz implies that the fraction of X 2/pi (or its complement)
+// starts with at least 24 (jz - jk - 1) - 2 zero bits.  The closest that any
+// binary64 comes to a multiple of pi/2 is a distance of about 2^-61.5 in units
+// of pi/2 (the test ReduceHalfPiLarge.ClosestApproachLeavesTheArraysRoom finds
+// the closest double at every exponent with MPFR and checks it against 2^-64),
+// so jz never exceeds jk + 4 = 8 and every index stays far inside (the arrays
+// would allow jz = 17); the static_asserts below tie that to the array sizes,
+// and no check is made at run time.
+#pragma once
+
+#include <cstdint>
+
+#include "common/words.h"
+#include "trig/trig.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr int32_t jk = 4;  // first pass: q[0] .. q[jk]
+constexpr int32_t jp = 4;  // chunks of pi/2 in the final product
+
+constexpr int32_t kWork = 20;           // size of f, q, fq and iq
+constexpr int32_t kTableSize = 66;      // size of kTwoOverPi
+constexpr int32_t kMaxJx = 2;           // nx <= 3
+constexpr int32_t kMaxJv = (1000 - 3) / 24;  // e0 <= 1000
+// Recomputation ends at jz <= jk + 3 (a 2^-64 approach to a multiple of pi/2
+// zeroes fewer than three whole chunks past the first pass); the final split
+// adds one.
+constexpr int32_t kMaxJz = jk + 3 + 1;
+static_assert(kMaxJx + kMaxJz < kWork, "f[jx + jz]");
+static_assert(kMaxJz + 1 < kWork, "q, iq and fq after the final split");
+static_assert(kMaxJv + kMaxJz < kTableSize, "kTwoOverPi[jv + jz]");
+
+// 2^k for -1022 <= k <= 1023, built from its exponent field: the value that
+// scalar_ScaleByPow2(1.0, k) returns.  It is used with q0 - 24 m, 0 <= m <= jz,
+// for the final q0, which lies within -27 - 24 (kMaxJz - jk + 1) and 2 (it only
+// drops by 24 per leading zero chunk dropped, and rises by 24 only from below
+// -24).
+inline double pow2(int32_t k) { return from_words(static_cast<uint32_t>(k + 1023) << 20, 0); }
+static_assert(-27 - 24 * (kMaxJz - jk + 1) - 24 * (kMaxJz + 1) >= -1022);
+
+// The steps after the last chunk is known: the chunks iq[0..jz] back to
+// binary64, times pi/2, summed into a head and a tail (negated for ih > 0).
+[[gnu::always_inline]] inline void to_two_doubles(const int32_t* iq, int32_t jz, int32_t q0, int32_t ih,
+                                                  double* y) {
+  double q[kWork], fq[kWork];
+  // Back to binary64: q[i] = iq[i] 2^(q0 - 24 (jz - i)), exact.  The weights
+  // 2^q0, 2^(q0 - 24), ... (each the previous times 2^-24, exactly) are built
+  // directly, so that no chain of products delays the smallest term.
+  for (int32_t i = jz; i >= 0; --i) q[i] = pow2(q0 - 24 * (jz - i)) * static_cast<double>(iq[i]);
+
+  // Times pi/2: fq[0] is the largest term, fq[jz] the smallest.  Each sum
+  // starts from 0.0 + its first product, which is that product (no term is
+  // negative, so none is -0); likewise the head below.
+  for (int32_t m = 0; m <= jz; ++m) {  // m = jz - i
+    double fw = kPiOverTwoChunks[0] * q[jz - m];
+    for (int32_t k = 1; k <= jp && k <= m; ++k) fw = fw + (kPiOverTwoChunks[k] * q[jz - m + k]);
+    fq[m] = fw;
+  }
+
+  // Head: the sum from the smallest term up; tail: what the head lost.
+  double fw = fq[jz];
+  for (int32_t i = jz - 1; i >= 0; --i) fw = fw + fq[i];
+  y[0] = (ih == 0) ? fw : -fw;
+  fw = fq[0] - fw;
+  for (int32_t i = 1; i <= jz; ++i) fw = fw + fq[i];
+  y[1] = (ih == 0) ? fw : -fw;
+}
+
+}  // namespace
+
+// The routine on the chunks of ax, for the arguments that the integer form
+// leaves to it.  1647100 <= ax < inf: ax = 2^e0 (tx[0] + tx[1] 2^-24 + tx[2] 2^-48) exactly,
+// each tx[i] an integer below 2^24.  With z = |x| 2^-e0 in [2^23, 2^24), the
+// chunks are trunc(z), then trunc of the fraction times 2^24, twice; every
+// step is exact, and z = m 2^-29 for the 53-bit significand m of x, so they
+// are the top 24, the next 24 and the last 5 bits of m (the latter times 2^19),
+// cut out with shifts.  Out of line, so that the integer form keeps a small
+// frame, with the routine inlined in it (flatten), so that it works on the
+// chunks in place.
+int32_t reduce_by_chunks(uint64_t m, int32_t e0, double* y);
+
+}  // namespace vesk
