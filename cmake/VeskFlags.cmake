@@ -14,7 +14,21 @@ set(VESK_EXACT_FLAGS
   -fno-finite-math-only
   -fsigned-zeros
   -fno-rounding-math)
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
+# The target processor, named once for every directory: VESK_X86_64,
+# VESK_AARCH64 and VESK_X86 (x86-64 or 32-bit x86), each ON or OFF.
+set(VESK_X86_64 OFF)
+set(VESK_AARCH64 OFF)
+set(VESK_X86 OFF)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(VESK_X86_64 ON)
+  set(VESK_X86 ON)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+  set(VESK_X86 ON)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  set(VESK_AARCH64 ON)
+endif()
+
+if(VESK_X86)
   list(APPEND VESK_EXACT_FLAGS -msse2 -mfpmath=sse)
 elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # Clang takes -fno-unsafe-math-optimizations as a request for trapping math,

@@ -99,7 +99,7 @@ if(VESK_BUILD_BENCH)
     vesk_optional_missing("the benchmarks" "${missing}")
   endif()
   # The x86-64 peers of the array and lane benchmarks: glibc's vector functions.
-  if(VESK_HAVE_BENCHMARK AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  if(VESK_HAVE_BENCHMARK AND VESK_X86_64)
     find_library(VESK_MVEC_LIBRARY NAMES libmvec.so.1 mvec)
     if(VESK_MVEC_LIBRARY)
       set(VESK_HAVE_MVEC ON)

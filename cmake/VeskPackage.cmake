@@ -181,9 +181,9 @@ set(CPACK_VESK_MULTIARCH "libvesk1=same;vesk-standin-host=same;libvesk-dev=same;
 # A cross build packages for its target: Debian's name of the target
 # architecture, not the build machine's (which is CPack's default).
 if(CMAKE_CROSSCOMPILING)
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  if(VESK_AARCH64)
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  elseif(VESK_X86_64)
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
   endif()
 endif()

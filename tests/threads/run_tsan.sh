@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
 # The thread test under ThreadSanitizer: builds libvesk.so and the test with
-# g++ -fsanitize=thread in build/tsan (gcc links the shared TSan runtime, which a
-# shared library needs) and runs it.  Any data race fails it.
+# the preset tsan (g++ -fsanitize=thread in build/tsan: gcc links the shared
+# TSan runtime, which a shared library needs) and runs it.  Any data race
+# fails it.
 # Usage: tests/threads/run_tsan.sh   (from anywhere; about a minute on 2 cores)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build/tsan
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
-  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build "$build" -j "${JOBS:-2}" --target vesk vesk_threads_test
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "${JOBS:-2}"
 test=$build/tests/threads/vesk_threads_test
 # First the sanitizer must catch a deliberate race, or its silence means nothing.
 if TSAN_OPTIONS="exitcode=66" "$test" --race >/dev/null 2>&1; then

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The build matrix: libvesk.so from GCC and Clang at -O0, -O2 and -O3, each
-# with and without -march=native (12 builds of the library only, in
-# build/matrix/), must give identical bits over the fixed vector set
+# with and without -march=native (12 builds of the library), must give
+# identical bits over the fixed vector set
 # (vesk_digest compares digests), and each build passes the ABI guard (no
 # fused multiply-add even with -march=native) and the resource test (no
-# allocation, no outside call but sqrt).
+# allocation, no outside call but sqrt): the digest and the resource test
+# are build/release's.
 # Usage: tools/matrix/run_matrix.sh   (JOBS=N for parallel compiles, default 2)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -13,18 +14,29 @@ jobs=${JOBS:-2}
 mkdir -p "$root"
 start=$SECONDS
 
+# The -O3 builds are the presets' of CMakePresets.json (their Release
+# configuration adds -O3 -DNDEBUG), built here only where tools/check.sh has
+# not built them; the others go to build/matrix/.
+declare -A presets=([gcc-O3]=release [clang-O3]=clang [gcc-O3-native]=native [clang-O3-native]=clang-native)
 libs=()
 for cc in gcc clang; do
   cxx=$([[ $cc == gcc ]] && echo g++ || echo clang++)
   for opt in -O0 -O2 -O3; do
     for arch in "" -march=native; do
       name=$cc$opt${arch:+-native}
-      dir=$root/$name
-      cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None \
-        -DCMAKE_C_COMPILER=$cc -DCMAKE_CXX_COMPILER=$cxx \
-        "-DCMAKE_C_FLAGS=$opt $arch" "-DCMAKE_CXX_FLAGS=$opt $arch" \
-        -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_TOOLS=OFF -DVESK_BUILD_BENCH=OFF >"$root/$name.log" 2>&1 ||
-        { cat "$root/$name.log"; exit 1; }
+      preset=${presets[$name]:-}
+      if [[ -n $preset ]]; then
+        dir=build/$preset
+        { [[ -f $dir/CMakeCache.txt ]] || cmake --preset "$preset"; } >"$root/$name.log" 2>&1 ||
+          { cat "$root/$name.log"; exit 1; }
+      else
+        dir=$root/$name
+        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None \
+          -DCMAKE_C_COMPILER=$cc -DCMAKE_CXX_COMPILER=$cxx \
+          "-DCMAKE_C_FLAGS=$opt $arch" "-DCMAKE_CXX_FLAGS=$opt $arch" \
+          -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_TOOLS=OFF -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_PYTHON=OFF >"$root/$name.log" 2>&1 ||
+          { cat "$root/$name.log"; exit 1; }
+      fi
       cmake --build "$dir" -j "$jobs" --target vesk >>"$root/$name.log" 2>&1 || { cat "$root/$name.log"; exit 1; }
       lib=$(ls "$dir"/src/libvesk.so.*.*.* | head -1)
       libs+=("$lib")
@@ -33,13 +45,13 @@ for cc in gcc clang; do
   done
 done
 
-# The digest tool and the resource test: compiled once, each loads every
-# build in turn.
-for tool in tools/matrix/digest.cpp:vesk_digest tests/threads/resources_test.cpp:vesk_resources_test; do
-  g++ -std=c++20 -O2 -ffp-contract=off -Iverify/exports -Iverify -DVESK_LIBRARY_PATH='""' \
-    -DVESK_CATALOGUE_DIR="\"$PWD/verify/catalogue\"" -rdynamic "${tool%%:*}" verify/exports/vesk_exports.cpp \
-    verify/exports/vector_set.cpp verify/catalogue.cpp verify/catalogue_files.cpp -ldl -o "$root/${tool##*:}"
-done
+# The digest tool and the resource test of build/release (built here only
+# where tools/check.sh has not built them): each loads every build in turn.
+{ [[ -f build/release/CMakeCache.txt ]] || cmake --preset release; } >"$root/release.log" 2>&1 &&
+  cmake --build build/release -j "$jobs" --target vesk_digest vesk_resources_test >>"$root/release.log" 2>&1 ||
+  { cat "$root/release.log"; exit 1; }
+digest=build/release/tools/matrix/vesk_digest
+resources=build/release/tests/threads/vesk_resources_test
 
 status=0
 for lib in "${libs[@]}"; do
@@ -54,7 +66,7 @@ done
 # No allocation, no outside call but sqrt on its negative path, in every build.
 resources_ok=1
 for lib in "${libs[@]}"; do
-  if ! out=$("$root/vesk_resources_test" "$lib"); then
+  if ! out=$("$resources" "$lib"); then
     echo "$out" | grep -E 'FAIL' | sed "s|^|$lib: |"
     status=1
     resources_ok=0
@@ -62,6 +74,6 @@ for lib in "${libs[@]}"; do
 done
 ((resources_ok)) && echo "resource test: passed for all ${#libs[@]} builds"
 
-"$root/vesk_digest" "${libs[@]}" || status=1
+"$digest" "${libs[@]}" || status=1
 echo "matrix: $((SECONDS - start)) s"
 exit $status
