@@ -81,7 +81,7 @@ struct SineCosinePassesK : TrigPasses {
   [[gnu::always_inline]] static void second(const State<D>& q, D* s, D* c) { lanes::sincos_of<D>(q, s, c); }
   static void scalar(double x, double* s, double* c) { vesk_scalar_SinCos(x, s, c); }
 };
-constexpr size_t kTrigBlock = 8;  // vectors per block
+constexpr size_t kTrigBlock = 16;  // vectors per block
 
 // Each form's loop over the kernel K; power takes its vectors in blocks of
 // eight (lanes::pow_vectors).
