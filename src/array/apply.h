@@ -9,7 +9,9 @@
 //   unsigned operator()(D x, D* out)             one argument,
 //   unsigned operator()(D x, D y, D* out)        two,
 //   unsigned operator()(D x, D* s, D* c)         sine and cosine,
-// and a static scalar(double...) giving one element of the scalar function.
+// or, for the two-pass block loops at the end, static first(x) giving a
+// vector's state and second(state, out...) its results, and a static
+// scalar(double...) giving one element of the scalar function.
 #pragma once
 
 #include <cstddef>

@@ -141,10 +141,10 @@ template <class D>
 // The sign bit (bit 63) of lanes whose bit 1 of q is set.
 template <class U> inline U bit1_as_sign(U q) { return (q & 2) << 62; }
 
-// A vector's state between the two passes of the block loop (apply.h's
-// map_two_pass): x, its sign bit, the lanes below kReducedFrom (no tail: the
-// sine kernel without its tail there), n and y0 + y1 of every lane, and the
-// rare lanes.
+// A vector's state between the two passes of the block loops (apply.h's
+// map_unary_two_pass and map_sincos_two_pass): x, its sign bit, the lanes
+// below kReducedFrom (no tail: the sine kernel without its tail there), n and
+// y0 + y1 of every lane, and the rare lanes.
 //
 // The rare lanes are found here, in `rare`, and nothing below reads their n,
 // y0, y1 (the block loop replaces their results by the scalar function's).  A
