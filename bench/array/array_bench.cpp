@@ -160,18 +160,18 @@ std::vector<Row> make_rows() {
         p.mvec_log, p.sleef_log, nullptr);
   binary("pow", "x [0.1, 10], y [-50, 50]", uniform(5, 0.1, 10), uniform(6, -50, 50), &Level::power,
          ex.Power, ::pow, p.mvec_pow, p.sleef_pow);
-  unary("sin", "[-pi, pi]", uniform(8, -pi, pi), &Level::sin, ex.Sin, ::sin, p.mvec_sin, p.sleef_sin,
-        nullptr);
-  unary("cos", "[-pi, pi]", uniform(8, -pi, pi), &Level::cos, ex.Cos, ::cos, p.mvec_cos, p.sleef_cos,
-        nullptr);
-  {
+  const auto trig = [&](const char* range, const std::vector<double>& x) {
+    unary("sin", range, x, &Level::sin, ex.Sin, ::sin, p.mvec_sin, p.sleef_sin, nullptr);
+    unary("cos", range, x, &Level::cos, ex.Cos, ::cos, p.mvec_cos, p.sleef_cos, nullptr);
     const SC e = ex.SinCos;
-    rows.push_back({"sincos", "[-pi, pi]", uniform(8, -pi, pi), {},
+    rows.push_back({"sincos", range, x, {},
                     {{kColumns[0], level_of(four, &Level::sincos)}, {kColumns[1], level_of(two, &Level::sincos)},
                      {kColumns[2], level_of(one, &Level::sincos)}, {kColumns[3], loop_of(e)},
                      {kColumns[4], loop_of(&sincos_glibc)}, {kColumns[5], avx(p.mvec_sincos)},
                      {kColumns[6], avx(p.sleef_sincos)}, {kColumns[7], Run()}}});
-  }
+  };
+  trig("[-pi, pi]", uniform(8, -pi, pi));
+  trig("[-1e6, 1e6]", uniform(9, -1e6, 1e6));
   unary("atan", "[-10, 10]", uniform(11, -10, 10), &Level::atan, ex.Atan, ::atan, p.mvec_atan,
         p.sleef_atan, nullptr);
   unary("sqrt", "[0, 1e6]", uniform(13, 0, 1e6), &Level::sqrt, ex.Sqrt, ::sqrt, nullptr, p.sleef_sqrt,
@@ -214,13 +214,22 @@ double measure(const Row& row, const Peer& peer, const Config& c, double budget)
   return elapsed * 1e9 / static_cast<double>(passes * c.n);
 }
 
+// A row's name in the instruction counts: the function, and its range when
+// an earlier row has the same function.
+std::string count_key(const std::vector<Row>& rows, size_t r) {
+  for (size_t k = 0; k < r; ++k)
+    if (rows[k].name == rows[r].name) return rows[r].name + " " + rows[r].range;
+  return rows[r].name;
+}
+
 int count_instructions(const std::vector<Row>& rows) {
-  for (const Row& row : rows)
-    for (const Peer& peer : row.peers) {
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (const Peer& peer : rows[r].peers) {
       if (!peer.run) continue;
+      const Row& row = rows[r];
       const double* y = row.y.empty() ? nullptr : row.y.data();
       peer.run(row.x.data(), y, g_r.data(), g_r2.data(), kSmall);  // warm up
-      const std::string label = row.name + "|" + peer.name;
+      const std::string label = count_key(rows, r) + "|" + peer.name;
       CALLGRIND_ZERO_STATS;
       peer.run(row.x.data() + kSmall, y ? y + kSmall : nullptr, g_r.data(), g_r2.data(), kSmall);
       CALLGRIND_DUMP_STATS_AT(label.c_str());
@@ -401,7 +410,7 @@ int main(int argc, char** argv) {
                   ratio(0, 7).c_str());
       if (c == 0 && !per_element.empty()) {
         for (int p : {0, 1, 3}) {
-          const auto it = per_element.find(rows[r].name + "|" + kColumns[p]);
+          const auto it = per_element.find(count_key(rows, r) + "|" + kColumns[p]);
           std::printf(" %s |", it == per_element.end() ? "–" : fmt(it->second, 1).c_str());
         }
       }

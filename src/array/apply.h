@@ -9,7 +9,9 @@
 //   unsigned operator()(D x, D* out)             one argument,
 //   unsigned operator()(D x, D y, D* out)        two,
 //   unsigned operator()(D x, D* s, D* c)         sine and cosine,
-// and a static scalar(double...) giving one element of the scalar function.
+// or, for the two-pass block loops at the end, static first(x) giving a
+// vector's state and second(state, out...) its results, and a static
+// scalar(double...) giving one element of the scalar function.
 #pragma once
 
 #include <cstddef>
@@ -144,6 +146,75 @@ void map_sincos(const double* x, double* s, double* c, size_t n) {
   if (const size_t m = n - i; m != 0) {
     D so, co;
     sincos_vector<D, Kernel>(load_partial<D>(x + i, m), &so, &co, (1u << m) - 1);
+    store_partial<D>(s + i, so, m);
+    store_partial<D>(c + i, co, m);
+  }
+}
+
+// Blocks of B vectors through a kernel in two passes, both inline in the loop:
+// Kernel::first(x) for every vector of the block, which keeps its state
+// (Kernel::State<D>, holding x and the bitmask `rare` of its rare lanes), then
+// Kernel::second on each state, the rare lanes through the scalar function
+// and the stores.  The first pass's vectors are independent of one another,
+// and so are the second's: each pass is a short loop whose iterations overlap.
+// The whole block is loaded before any of it is stored, the last n mod N
+// elements as one vector padded as load_partial pads it.
+template <class D, class Kernel, size_t B, class Finish>
+[[gnu::always_inline]] inline void two_passes(const double* x, size_t vectors, Finish finish) {
+  constexpr size_t N = lane_count<D>;
+  typename Kernel::template State<D> st[B];
+  for (size_t b = 0; b < vectors; ++b) st[b] = Kernel::first(load<D>(x + b * N));
+  for (size_t b = 0; b < vectors; ++b) finish(b * N, st[b], (1u << N) - 1);
+}
+
+template <class D, class Kernel, size_t B>
+void map_unary_two_pass(const double* x, double* r, size_t n) {
+  constexpr size_t N = lane_count<D>;
+  const auto one = [](const typename Kernel::template State<D>& q, unsigned valid) {
+    D out;
+    Kernel::second(q, &out);
+    if ((q.rare & valid) != 0) [[unlikely]] out = fix_rare<D, Kernel>(q.rare & valid, q.x, out);
+    return out;
+  };
+  size_t i = 0;
+  for (; i + B * N <= n; i += B * N) {
+    two_passes<D, Kernel, B>(x + i, B, [&](size_t at, const auto& q, unsigned valid) { store<D>(r + i + at, one(q, valid)); });
+  }
+  if (const size_t v = (n - i) / N; v != 0) {
+    two_passes<D, Kernel, B>(x + i, v, [&](size_t at, const auto& q, unsigned valid) { store<D>(r + i + at, one(q, valid)); });
+    i += v * N;
+  }
+  if (const size_t m = n - i; m != 0) {
+    store_partial<D>(r + i, one(Kernel::first(load_partial<D>(x + i, m)), (1u << m) - 1), m);
+  }
+}
+
+// map_unary_two_pass for a kernel of sine and cosine; the sines are stored
+// before the cosines, as map_sincos stores them.
+template <class D, class Kernel, size_t B>
+void map_sincos_two_pass(const double* x, double* s, double* c, size_t n) {
+  constexpr size_t N = lane_count<D>;
+  const auto both = [](const typename Kernel::template State<D>& q, unsigned valid, D* so, D* co) {
+    Kernel::second(q, so, co);
+    if ((q.rare & valid) != 0) [[unlikely]] fix_rare_sincos<D, Kernel>(q.rare & valid, q.x, so, co);
+  };
+  const auto stored = [&](size_t at, const auto& q, unsigned valid) {
+    D so, co;
+    both(q, valid, &so, &co);
+    store<D>(s + at, so);
+    store<D>(c + at, co);
+  };
+  size_t i = 0;
+  for (; i + B * N <= n; i += B * N) {
+    two_passes<D, Kernel, B>(x + i, B, [&](size_t at, const auto& q, unsigned valid) { stored(i + at, q, valid); });
+  }
+  if (const size_t v = (n - i) / N; v != 0) {
+    two_passes<D, Kernel, B>(x + i, v, [&](size_t at, const auto& q, unsigned valid) { stored(i + at, q, valid); });
+    i += v * N;
+  }
+  if (const size_t m = n - i; m != 0) {
+    D so, co;
+    both(Kernel::first(load_partial<D>(x + i, m)), (1u << m) - 1, &so, &co);
     store_partial<D>(s + i, so, m);
     store_partial<D>(c + i, co, m);
   }

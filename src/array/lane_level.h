@@ -59,6 +59,30 @@ struct SinCosK {
   static void scalar(double x, double* s, double* c) { vesk_scalar_SinCos(x, s, c); }
 };
 
+// Sine, cosine and both through the two passes of map_unary_two_pass and
+// map_sincos_two_pass: the reduction (lanes::quadrant), then the kernels.
+struct TrigPasses {
+  template <class D> using State = lanes::Quadrant<D>;
+  template <class D>
+  [[gnu::always_inline]] static State<D> first(D x) { return lanes::quadrant<D>(x); }
+};
+struct SinePassesK : TrigPasses {
+  template <class D>
+  [[gnu::always_inline]] static void second(const State<D>& q, D* out) { lanes::sin_of<D>(q, out); }
+  static double scalar(double x) { return vesk_scalar_Sin(x); }
+};
+struct CosinePassesK : TrigPasses {
+  template <class D>
+  [[gnu::always_inline]] static void second(const State<D>& q, D* out) { lanes::cos_of<D>(q, out); }
+  static double scalar(double x) { return vesk_scalar_Cos(x); }
+};
+struct SineCosinePassesK : TrigPasses {
+  template <class D>
+  [[gnu::always_inline]] static void second(const State<D>& q, D* s, D* c) { lanes::sincos_of<D>(q, s, c); }
+  static void scalar(double x, double* s, double* c) { vesk_scalar_SinCos(x, s, c); }
+};
+constexpr size_t kTrigBlock = 16;  // vectors per block
+
 // Each form's loop over the kernel K; power takes its vectors in blocks of
 // eight (lanes::pow_vectors).
 template <class D, class K>
@@ -67,8 +91,14 @@ template <class D, class K>
 constexpr Binary map_Binary = map_binary<D, K>;
 template <class D>
 constexpr Binary map_Binary<D, PowerK> = map_binary_blocks<D, PowerK, 8>;
+template <class D>
+constexpr Unary map_Unary<D, SinK> = map_unary_two_pass<D, SinePassesK, kTrigBlock>;
+template <class D>
+constexpr Unary map_Unary<D, CosK> = map_unary_two_pass<D, CosinePassesK, kTrigBlock>;
 template <class D, class K>
 constexpr Pair map_Pair = map_sincos<D, K>;
+template <class D>
+constexpr Pair map_Pair<D, SinCosK> = map_sincos_two_pass<D, SineCosinePassesK, kTrigBlock>;
 
 }  // namespace
 

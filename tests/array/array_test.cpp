@@ -63,6 +63,16 @@ TEST(ArrayFrame, EveryLengthStartAndPlacementOnRawPatterns) {
         for (size_t start = 0; start < 8; ++start) expect_every_placement(*level, f, n, start, 0, rng);
 }
 
+// Every length from 20 to 140: a loop that takes blocks of several vectors
+// (up to 64 elements) runs whole blocks, then the whole vectors left, then the
+// tail, with rare lanes at any place of a block.
+TEST(ArrayFrame, EveryLengthAcrossTheFirstBlocksOnRawPatterns) {
+  std::mt19937_64 rng(21);
+  for (const Level* level : vesk_array_test::levels())
+    for (const Function& f : vesk_array_test::functions())
+      for (size_t n = 20; n <= 140; ++n) expect_every_placement(*level, f, n, 0, 0, rng);
+}
+
 // Arrays of doubles at every byte address (vesk_array.h promises any
 // alignment): inputs and results 1 to 7 bytes off the 8-byte grid, lengths
 // of whole vectors and of every tail, and one of many blocks and a tail.

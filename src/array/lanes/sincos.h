@@ -75,6 +75,7 @@ struct Reduced {
   U_of<D> n;
   D y0, y1;
 };
+constexpr uint64_t kIntegerBias = 0x4338000000000000u;  // 1.5 * 2^52
 
 // The scalar code's tests of the high word ix of |x|, made on |x| itself:
 // ix <= h - 1 exactly when |x| < high_word_bound(h) (lane.h).
@@ -130,9 +131,8 @@ template <class D>
   }
   const D y1 = remainder_tail(st);
 
-  constexpr uint64_t magic = 0x4338000000000000u;  // 1.5 * 2^52
   Reduced<D> out;
-  out.n = bits(select(below_b, constant<D>(0.0), fn) + splat_bits<D>(magic));
+  out.n = bits(select(below_b, constant<D>(0.0), fn) + splat_bits<D>(kIntegerBias));
   out.y0 = select(below_b, ax, st.y0);
   out.y1 = select(below_b, constant<D>(0.0), y1);
   return out;
@@ -141,30 +141,69 @@ template <class D>
 // The sign bit (bit 63) of lanes whose bit 1 of q is set.
 template <class U> inline U bit1_as_sign(U q) { return (q & 2) << 62; }
 
-// The sine (kSin) and the cosine (kCos) of the lanes of x.  When every lane
-// is below kReducedFrom, only the kernels run, on |x| with no tail.
-template <bool kSin, bool kCos, class D>
-[[gnu::always_inline]] inline unsigned sine_cosine(D x, D* s, D* c) {
+// A vector's state between the two passes of the block loops (apply.h's
+// map_unary_two_pass and map_sincos_two_pass): x, its sign bit, the lanes
+// below kReducedFrom (no tail: the sine kernel without its tail there), n and
+// y0 + y1 of every lane, and the rare lanes.
+//
+// The rare lanes are found here, in `rare`, and nothing below reads their n,
+// y0, y1 (the block loop replaces their results by the scalar function's).  A
+// reduction of the lanes from 1647100 on would supply their n, y0 and y1 at
+// this point and take them out of `rare`; infinities and NaNs stay rare.
+template <class D>
+struct Quadrant {
+  D x;
+  U_of<D> sign_x, no_tail;
+  Reduced<D> y;
+  unsigned rare;
+};
+
+template <class D>
+[[gnu::always_inline]] inline Quadrant<D> reduce_lanes(D x) {
   using M = U_of<D>;
-  using vesk::kernel::cos_of;
+  Quadrant<D> q;
+  q.x = x;
   const D ax = magnitude(x);
-  const U_of<D> sign_x = bits(x) & 0x8000000000000000u;
-  const M below_b = mask_of<D>(ax < constant<D>(kReducedFrom));
-  if (lane_signs(below_b) == (1u << lane_count<D>) - 1) {
-    if constexpr (kSin) *s = flip_by(kernel_sin<false>(ax, ax, below_b), sign_x);
-    if constexpr (kCos) *c = cos_of<false>(ax, ax);
-    return 0;
+  q.sign_x = bits(x) & 0x8000000000000000u;
+  q.no_tail = mask_of<D>(ax < constant<D>(kReducedFrom));
+  if (lane_signs(q.no_tail) == (1u << lane_count<D>) - 1) {
+    q.y = {bits(splat_bits<D>(kIntegerBias)), ax, constant<D>(0.0)};  // n = 0
+    q.rare = 0;
+    return q;
   }
   // |x| >= 1647100 (high word above 0x413921FB), infinities and NaNs
   const M rare = ~mask_of<D>(ax < high_word_bound<D>(vesk::reduce::kBelow1647100LastHigh + 1));
-  const Reduced<D> y = reduce(ax, below_b, rare);
-  const D ks = kernel_sin<true>(y.y0, y.y1, below_b);
+  q.y = reduce(ax, q.no_tail, rare);
+  q.rare = lane_signs(rare);
+  return q;
+}
+
+// The sine (kSin) and the cosine (kCos) of a reduced vector.  When every lane
+// is below kReducedFrom, only the kernels run, on |x| with no tail.
+template <bool kSin, bool kCos, class D>
+[[gnu::always_inline]] inline void sine_cosine_of(const Quadrant<D>& q, D* s, D* c) {
+  using M = U_of<D>;
+  using vesk::kernel::cos_of;
+  const Reduced<D>& y = q.y;
+  if (lane_signs(q.no_tail) == (1u << lane_count<D>) - 1) {
+    if constexpr (kSin) *s = flip_by(kernel_sin<false>(y.y0, y.y0, q.no_tail), q.sign_x);
+    if constexpr (kCos) *c = cos_of<false>(y.y0, y.y0);
+    return;
+  }
+  const D ks = kernel_sin<true>(y.y0, y.y1, q.no_tail);
   const D kc = cos_of<true>(y.y0, y.y1);
   // n odd: +-1 by bit 0 of n as the sign, then a comparison
   const M odd = mask_of<D>(from_bits<D>((y.n << 63) | bits(constant<D>(1.0))) < constant<D>(0.0));
-  if constexpr (kSin) *s = flip_by(select(odd, kc, ks), bit1_as_sign(y.n) ^ sign_x);
+  if constexpr (kSin) *s = flip_by(select(odd, kc, ks), bit1_as_sign(y.n) ^ q.sign_x);
   if constexpr (kCos) *c = flip_by(select(odd, ks, kc), bit1_as_sign(y.n + 1));
-  return lane_signs(rare);
+}
+
+// The sine (kSin) and the cosine (kCos) of the lanes of x.
+template <bool kSin, bool kCos, class D>
+[[gnu::always_inline]] inline unsigned sine_cosine(D x, D* s, D* c) {
+  const Quadrant<D> q = reduce_lanes(x);
+  sine_cosine_of<kSin, kCos>(q, s, c);
+  return q.rare;
 }
 
 }  // namespace trig_detail
@@ -182,6 +221,24 @@ template <class D>
 template <class D>
 [[gnu::always_inline]] inline unsigned cos(D x, D* out) {
   return trig_detail::sine_cosine<false, true>(x, out, out);
+}
+
+// The same in two steps, for the block loops: the reduction of a vector, then
+// the sine, the cosine or both of its state.
+template <class D> using Quadrant = trig_detail::Quadrant<D>;
+template <class D>
+[[gnu::always_inline]] inline Quadrant<D> quadrant(D x) { return trig_detail::reduce_lanes(x); }
+template <class D>
+[[gnu::always_inline]] inline void sin_of(const Quadrant<D>& q, D* out) {
+  trig_detail::sine_cosine_of<true, false>(q, out, out);
+}
+template <class D>
+[[gnu::always_inline]] inline void cos_of(const Quadrant<D>& q, D* out) {
+  trig_detail::sine_cosine_of<false, true>(q, out, out);
+}
+template <class D>
+[[gnu::always_inline]] inline void sincos_of(const Quadrant<D>& q, D* s, D* c) {
+  trig_detail::sine_cosine_of<true, true>(q, s, c);
 }
 
 }  // namespace vesk::lanes
