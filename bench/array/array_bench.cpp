@@ -5,18 +5,23 @@
 //       times every row at n = 4096 (the arrays drawn in turn from 131,072
 //       distinct inputs), n = 4096 repeated (one array of 4096 again and
 //       again) and n = 10^6, and prints ns per element and the ratios, with
-//       instructions per element from FILE when given; then the cost of sin
-//       and cos against the binade of the argument (written to the sweep
-//       file too, one "k function peer ns" line each, for plot_sweep.py);
+//       instructions per element from FILE when given; then every export at
+//       n = 1, 2 and 3 against its scalar export; then the cost of sin and
+//       cos against the binade of the argument (written to the sweep file
+//       too, one "k function peer ns" line each, for plot_sweep.py);
 //   vesk_array_bench --rows-only [--vesk-only] [--repetitions=N] [--tsv=FILE]
-//       the rows alone (with --vesk-only, the four vesk columns alone), and
-//       with --tsv one "config|row|peer ns" line per figure (compare.sh);
+//       the rows and the short arrays alone (with --vesk-only, the rows'
+//       four vesk columns alone), and with --tsv one "config|row|peer ns"
+//       line per figure (compare.sh);
+//   vesk_array_bench --short [--repetitions=N]
+//       prints only the table of the short arrays;
 //   vesk_array_bench --environment [--repetitions=N]
 //       prints only the table of the floating-point environment's cost
 //       (printed after the others in a full run too);
 //   vesk_array_bench --icount
-//       runs one pass of n = 4096 per row and peer between callgrind client
-//       requests, for `valgrind --tool=callgrind` (bench/array/run.sh does it).
+//       runs one pass of n = 4096 per row and peer, and 4096 calls of each
+//       short array and scalar export, between callgrind client requests,
+//       for `valgrind --tool=callgrind` (bench/array/run.sh does it).
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -62,6 +67,21 @@ struct Row {
 };
 
 constexpr size_t kBig = 1000000, kSmall = 4096, kDistinct = 131072;
+
+// One function at n = 1, 2 and 3, called through its export (environment
+// check included) and its level's entry, beside its scalar export called
+// once per element: ns per call, the fastest of the repetitions, with the
+// inputs of the function's first row in turn.
+struct ShortFigures {
+  double scalar = 0;                // ns per call of the scalar export
+  double exported[3] = {0, 0, 0};   // ns per call of the array export at n = 1, 2, 3
+  double entry = 0;                 // ns per call of the level's entry at n = 1
+};
+struct ShortRow {
+  std::string name, range;
+  std::function<ShortFigures(int reps)> time;
+  std::function<void()> count;  // callgrind dumps "short n = K|name" of kSmall calls each
+};
 
 // The column order of the tables.
 const char* const kColumns[] = {"avx2", "sse2", "scalar loop", "vesk export", "glibc", "libmvec", "SLEEF", "plain AVX2"};
@@ -202,6 +222,81 @@ const array_bench::AvxPeers& four_lane_peers() {
   return has_avx2() ? array_bench::avx_peers() : none;
 }
 
+// ns per call of call(k) for k = 0, 1, ... (the fastest of reps passes of
+// `calls` calls each).
+template <class Call>
+double per_call(int reps, size_t calls, Call call) {
+  using clock = std::chrono::steady_clock;
+  double best = 0;
+  for (int rep = 0; rep < reps; ++rep) {
+    const auto t0 = clock::now();
+    for (size_t k = 0; k < calls; ++k) call(k);
+    const double t = std::chrono::duration<double>(clock::now() - t0).count() * 1e9 / static_cast<double>(calls);
+    if (best == 0 || t < best) best = t;
+  }
+  return best;
+}
+
+// Output arrays, sized for the largest n.
+std::vector<double> g_r(kBig), g_r2(kBig);
+
+// One call of each form at n elements (r2: the cosines).
+inline void call(vesk::array::Unary f, const double* x, const double*, double* r, double*, size_t n) { f(x, r, n); }
+inline void call(vesk::array::Binary f, const double* x, const double* y, double* r, double*, size_t n) {
+  f(x, y, r, n);
+}
+inline void call(vesk::array::Pair f, const double* x, const double*, double* r, double* r2, size_t n) {
+  f(x, r, r2, n);
+}
+inline void call(U f, const double* x, const double*, double* r, double*) { *r = f(*x); }
+inline void call(B f, const double* x, const double* y, double* r, double*) { *r = f(*x, *y); }
+inline void call(SC f, const double* x, const double*, double* r, double* r2) { f(*x, r, r2); }
+
+std::vector<ShortRow> g_short;
+
+template <class F>
+void add_short(const Row& row, F exported, F Level::*m, typename Form<F>::Scalar scalar) {
+  const double* x = row.x->data();
+  const double* y = row.y ? row.y->data() : x;
+  const F entry = vesk::array::current_level().*m;
+  constexpr size_t kCalls = 1u << 20;
+  // The k-th call's inputs and outputs: the inputs in turn, the outputs over
+  // eight slots of four.
+  const auto at = [](size_t k) { return k & (kDistinct - 1); };
+  const auto out = [](size_t k) { return 4 * (k & 7); };
+  ShortRow s{row.name, row.range, {}, {}};
+  s.time = [=](int reps) {
+    ShortFigures f;
+    f.scalar = per_call(reps, kCalls, [&](size_t k) {
+      call(scalar, x + at(k), y + at(k), g_r.data() + out(k), g_r2.data() + out(k));
+    });
+    for (size_t n = 1; n <= 3; ++n)
+      f.exported[n - 1] = per_call(reps, kCalls, [&](size_t k) {
+        call(exported, x + at(k), y + at(k), g_r.data() + out(k), g_r2.data() + out(k), n);
+      });
+    f.entry = per_call(reps, kCalls, [&](size_t k) {
+      call(entry, x + at(k), y + at(k), g_r.data() + out(k), g_r2.data() + out(k), 1);
+    });
+    return f;
+  };
+  s.count = [=, name = row.name] {
+    const auto dump = [&](const std::string& label, auto one) {
+      for (size_t k = 0; k < kSmall; ++k) one(k);  // warm up
+      CALLGRIND_ZERO_STATS;
+      for (size_t k = kSmall; k < 2 * kSmall; ++k) one(k);
+      CALLGRIND_DUMP_STATS_AT(label.c_str());
+    };
+    dump("short scalar|" + name, [&](size_t k) {
+      call(scalar, x + at(k), y + at(k), g_r.data() + out(k), g_r2.data() + out(k));
+    });
+    for (size_t n = 1; n <= 3; ++n)
+      dump("short n = " + std::to_string(n) + "|" + name, [&](size_t k) {
+        call(exported, x + at(k), y + at(k), g_r.data() + out(k), g_r2.data() + out(k), n);
+      });
+  };
+  g_short.push_back(std::move(s));
+}
+
 std::vector<Row> make_rows(const vesk_verify::Exports& ex) {
   const auto& p = four_lane_peers();
   const double pi = 3.141592653589793;
@@ -213,6 +308,7 @@ std::vector<Row> make_rows(const vesk_verify::Exports& ex) {
 
   const auto exp_peers = peers_of(&Level::exp, ex.Exp, ::exp, p.mvec_exp, p.sleef_exp);
   add("exp", "[-700, 700]", uniform(1, -700, 700), nullptr, exp_peers);
+  add_short(rows.back(), vesk_array_Exp, &Level::exp, ex.Exp);
   {
     // Past the last finite result and into the subnormal results, each side
     // in turn at random.
@@ -222,10 +318,12 @@ std::vector<Row> make_rows(const vesk_verify::Exports& ex) {
   }
   add("log", "log-uniform [1e-300, 1e300]", log_uniform(3, -300, 300), nullptr,
       peers_of(&Level::log, ex.Log, ::log, p.mvec_log, p.sleef_log));
+  add_short(rows.back(), vesk_array_Log, &Level::log, ex.Log);
 
   const auto pow_peers = peers_of(&Level::power, ex.Power, ::pow, p.mvec_pow, p.sleef_pow);
   const Inputs pow_x = uniform(5, 0.1, 10);
   add("pow", "x [0.1, 10], y [-50, 50]", pow_x, uniform(6, -50, 50), pow_peers);
+  add_short(rows.back(), vesk_array_Power, &Level::power, ex.Power);
   add("pow", "x [0.1, 10], y [-1e3, 1e3]", pow_x, uniform(23, -1e3, 1e3), pow_peers);
   add("pow", "x [0.1, 10], y [-1e6, 1e6]", pow_x, uniform(24, -1e6, 1e6), pow_peers);
   add("pow", "x [0.1, 10], |y| log-uniform [1, 1e300]", pow_x, log_uniform(25, 0, 300, true), pow_peers);
@@ -257,18 +355,29 @@ std::vector<Row> make_rows(const vesk_verify::Exports& ex) {
       {"sin", &trig.sin}, {"cos", &trig.cos}, {"sincos", &trig.sincos}};
   for (const auto& [name, peers] : trig_functions)
     for (const TrigClass& c : trig_classes) add(name, c.range, c.x, nullptr, *peers);
+  {
+    const size_t per_function = std::size(trig_classes), sin_row = rows.size() - 3 * per_function;
+    add_short(rows[sin_row], vesk_array_Sin, &Level::sin, ex.Sin);
+    add_short(rows[sin_row + per_function], vesk_array_Cos, &Level::cos, ex.Cos);
+    add_short(rows[sin_row + 2 * per_function], vesk_array_SinCos, &Level::sincos, ex.SinCos);
+  }
 
   add("atan", "[-10, 10]", uniform(11, -10, 10), nullptr,
       peers_of(&Level::atan, ex.Atan, ::atan, p.mvec_atan, p.sleef_atan));
+  add_short(rows.back(), vesk_array_Atan, &Level::atan, ex.Atan);
   add("sqrt", "[0, 1e6]", uniform(13, 0, 1e6), nullptr,
       peers_of(&Level::sqrt, ex.Sqrt, ::sqrt, nullptr, p.sleef_sqrt, p.plain_sqrt));
+  add_short(rows.back(), vesk_array_Sqrt, &Level::sqrt, ex.Sqrt);
   const Inputs wide = uniform(12, -1e6, 1e6);
   add("abs", "[-1e6, 1e6]", wide, nullptr, peers_of(&Level::abs, ex.Abs, ::fabs, nullptr, p.sleef_abs, p.plain_abs));
+  add_short(rows.back(), vesk_array_Abs, &Level::abs, ex.Abs);
   add("floor", "[-1e6, 1e6]", wide, nullptr,
       peers_of(&Level::floor, ex.Floor, ::floor, nullptr, p.sleef_floor, p.plain_floor));
+  add_short(rows.back(), vesk_array_Floor, &Level::floor, ex.Floor);
 
   const auto mod_peers = peers_of(&Level::mod, ex.Mod, ::fmod, nullptr, p.sleef_mod);
   add("mod", "x [1, 1e10], y [0.1, 10]", uniform(14, 1, 1e10), uniform(15, 0.1, 10), mod_peers);
+  add_short(rows.back(), vesk_array_Mod, &Level::mod, ex.Mod);
   // 2^997 .. 2^998 over 2^-34 .. 2^-32: exponent gaps of 1030 bits and more.
   add("mod", "gap > 1000 bits: x ~1e300, y ~1e-10", uniform(16, 1e300, 2e300), uniform(17, 1e-10, 2e-10), mod_peers);
   add("mod", "gaps 0 to 3: x, y [1, 8]", uniform(19, 1, 8), uniform(20, 1, 8), mod_peers);
@@ -284,9 +393,6 @@ struct Config {
   size_t n, pool;
 };
 const Config kConfigs[] = {{"n = 4096", kSmall, kDistinct}, {"n = 4096 repeated", kSmall, kSmall}, {"n = 10^6", kBig, kBig}};
-
-// Output arrays, sized for the largest n.
-std::vector<double> g_r(kBig), g_r2(kBig);
 
 // ns per element of one measurement: passes over the pool's arrays in turn
 // for at least `budget` seconds (bursts of 8 passes between readings of the
@@ -323,6 +429,7 @@ int count_instructions(const std::vector<Row>& rows) {
       peer.run(x + kSmall, y ? y + kSmall : nullptr, g_r.data(), g_r2.data(), kSmall);
       CALLGRIND_DUMP_STATS_AT(label.c_str());
     }
+  for (const ShortRow& s : g_short) s.count();
   return 0;
 }
 
@@ -348,21 +455,6 @@ std::vector<double> fastest(const std::vector<Job>& jobs, int reps, const char* 
       if (best[i] == 0 || t < best[i]) best[i] = t;
     }
     std::fprintf(stderr, "%s: repetition %d of %d done\n", what, rep + 1, reps);
-  }
-  return best;
-}
-
-// ns per call of call(k) for k = 0, 1, ... (the fastest of reps passes of
-// `calls` calls each).
-template <class Call>
-double per_call(int reps, size_t calls, Call call) {
-  using clock = std::chrono::steady_clock;
-  double best = 0;
-  for (int rep = 0; rep < reps; ++rep) {
-    const auto t0 = clock::now();
-    for (size_t k = 0; k < calls; ++k) call(k);
-    const double t = std::chrono::duration<double>(clock::now() - t0).count() * 1e9 / static_cast<double>(calls);
-    if (best == 0 || t < best) best = t;
   }
   return best;
 }
@@ -429,6 +521,40 @@ void print_environment_table(const Row& exp_row, int reps) {
     std::printf("| %s | %s | %s | %s | %s |\n", l.what, fmt(l.n1).c_str(), l.n6 > 0 ? fmt(l.n6, 3).c_str() : "–",
                 export_line ? difference(l.n1 - lines[0].n1, 2).c_str() : "–",
                 export_line ? difference(l.n6 - lines[0].n6, 3).c_str() : "–");
+  }
+}
+
+// The short arrays: per element (ns per call / n) of each export at n = 1,
+// 2 and 3 against its scalar export's ns per call, and the level's entry at
+// n = 1 (the export without its environment check); with --tsv, one
+// "short n = K|row|vesk_array export ns" line per figure.
+void print_short_table(int reps, const std::map<std::string, double>& counts, std::FILE* tsv) {
+  std::printf("\nshort arrays (level %s): ns per element of the export (per call / n) against the scalar export's "
+              "ns per call (fastest of %d repetitions; the inputs in turn from 131,072 distinct ones)\n\n",
+              vesk::array::current_level().name, reps);
+  std::printf("| function | input | scalar export | n = 1 | / scalar | n = 2 | / scalar | n = 3 | / scalar | "
+              "level entry n = 1 | / scalar |");
+  if (!counts.empty()) std::printf(" instr/elt scalar | n = 1 | n = 2 | n = 3 |");
+  std::printf("\n|---|---|---|---|---|---|---|---|---|---|---|%s\n", counts.empty() ? "" : "---|---|---|---|");
+  for (const ShortRow& s : g_short) {
+    const ShortFigures f = s.time(reps);
+    std::printf("| %s | %s | %s |", s.name.c_str(), s.range.c_str(), fmt(f.scalar).c_str());
+    for (int n = 1; n <= 3; ++n) {
+      const double per = f.exported[n - 1] / n;
+      std::printf(" %s | %s |", fmt(per).c_str(), fmt(per / f.scalar).c_str());
+      if (tsv != nullptr)
+        std::fprintf(tsv, "short n = %d|%s %s|vesk_array export %.6f\n", n, s.name.c_str(), s.range.c_str(), per);
+    }
+    std::printf(" %s | %s |", fmt(f.entry).c_str(), fmt(f.entry / f.scalar).c_str());
+    if (!counts.empty()) {
+      const auto it = counts.find("short scalar|" + s.name);
+      std::printf(" %s |", it == counts.end() ? "–" : fmt(it->second, 1).c_str());
+      for (int n = 1; n <= 3; ++n) {
+        const auto c = counts.find("short n = " + std::to_string(n) + "|" + s.name);
+        std::printf(" %s |", c == counts.end() ? "–" : fmt(c->second / n, 1).c_str());
+      }
+    }
+    std::printf("\n");
   }
 }
 
@@ -511,18 +637,21 @@ void print_rows(const std::vector<Row>& rows, const Best& best, int reps, const 
   }
 }
 
-void write_tsv(const std::string& file, const std::vector<Row>& rows, const Best& best) {
+std::FILE* open_or_exit(const std::string& file) {
   std::FILE* f = std::fopen(file.c_str(), "w");
   if (f == nullptr) {
     std::fprintf(stderr, "cannot write %s\n", file.c_str());
     std::exit(1);
   }
+  return f;
+}
+
+void write_tsv(std::FILE* f, const std::vector<Row>& rows, const Best& best) {
   for (int c = 0; c < 3; ++c)
     for (size_t r = 0; r < rows.size(); ++r)
       for (int p = 0; p < kNColumns; ++p)
         if (best[c][r][p] > 0)
           std::fprintf(f, "%s|%s|%s %.6f\n", kConfigs[c].name, rows[r].key().c_str(), kColumns[p], best[c][r][p]);
-  std::fclose(f);
 }
 
 // sin and cos against the binade of |x|: for each k, 131,072 inputs with
@@ -573,11 +702,7 @@ void sweep(const vesk_verify::Exports& ex, int reps, const std::string& file) {
   std::printf("\n|---|");
   for (size_t i = 0; i < 2 * std::size(columns); ++i) std::printf("---|");
   std::printf("\n");
-  std::FILE* f = file.empty() ? nullptr : std::fopen(file.c_str(), "w");
-  if (!file.empty() && f == nullptr) {
-    std::fprintf(stderr, "cannot write %s\n", file.c_str());
-    std::exit(1);
-  }
+  std::FILE* f = file.empty() ? nullptr : open_or_exit(file);
   for (size_t k = 0; k < ks.size(); ++k) {
     std::printf("| %d |", ks[k]);
     for (int fn = 0; fn < 2; ++fn)
@@ -597,10 +722,11 @@ void sweep(const vesk_verify::Exports& ex, int reps, const std::string& file) {
 int main(int argc, char** argv) {
   std::string icount_file, tsv_file, sweep_file;
   int reps = 5;
-  bool icount = false, environment_only = false, rows_only = false, vesk_only = false;
+  bool icount = false, environment_only = false, short_only = false, rows_only = false, vesk_only = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--icount") == 0) icount = true;
     else if (std::strcmp(argv[i], "--environment") == 0) environment_only = true;
+    else if (std::strcmp(argv[i], "--short") == 0) short_only = true;
     else if (std::strcmp(argv[i], "--rows-only") == 0) rows_only = true;
     else if (std::strcmp(argv[i], "--vesk-only") == 0) vesk_only = true;
     else if (std::strncmp(argv[i], "--icount-file=", 14) == 0) icount_file = argv[i] + 14;
@@ -609,7 +735,7 @@ int main(int argc, char** argv) {
     else if (std::strncmp(argv[i], "--repetitions=", 14) == 0) reps = std::atoi(argv[i] + 14);
     else {
       std::fprintf(stderr,
-                   "usage: %s [--icount | --environment | --rows-only [--vesk-only] [--tsv=FILE]] "
+                   "usage: %s [--icount | --environment | --short | --rows-only [--vesk-only] [--tsv=FILE]] "
                    "[--icount-file=FILE] [--sweep-file=FILE] [--repetitions=N]\n",
                    argv[0]);
       return 2;
@@ -627,9 +753,17 @@ int main(int argc, char** argv) {
     print_environment_table(exp_row(rows), reps);
     return 0;
   }
+  if (short_only) {
+    print_short_table(reps, {}, nullptr);
+    return 0;
+  }
   const Best best = time_rows(rows, reps, vesk_only);
-  print_rows(rows, best, reps, read_counts(icount_file));
-  if (!tsv_file.empty()) write_tsv(tsv_file, rows, best);
+  const auto counts = read_counts(icount_file);
+  print_rows(rows, best, reps, counts);
+  std::FILE* tsv = tsv_file.empty() ? nullptr : open_or_exit(tsv_file);
+  if (tsv != nullptr) write_tsv(tsv, rows, best);
+  print_short_table(reps, counts, tsv);
+  if (tsv != nullptr) std::fclose(tsv);
   if (rows_only) return 0;
   sweep(ex, reps, sweep_file);
   print_environment_table(exp_row(rows), reps);
