@@ -6,7 +6,8 @@
 # repetition each, again and again, and prints one table: for every row and
 # each vesk column (the avx2 and sse2 levels, the scalar loop, the scalar
 # export), ns per element at n = 4096 (distinct inputs) and at n = 10^6, and
-# instructions per element, before, after and after / before.
+# instructions per element, before, after and after / before; then the same
+# for each export at n = 1, 2 and 3, per element.
 #
 #   bench/array/compare.sh BASE_REV [--repetitions=N]     (N: 5 by default)
 #
@@ -94,15 +95,18 @@ def read(path):
     return out
 
 
-times, counts, rows = [], [], []
+times, counts, rows, short_rows = [], [], [], []
 for i in (0, 1):
     best = {}
     for rep in range(1, reps + 1):
         for label, t in read(f"{tmp}/times-{i}.{rep}").items():
             best[label] = min(t, best.get(label, t))
-            row = label.split("|", 1)[1].rsplit("|", 1)[0]  # config|row|column; a row may hold "|x|"
-            if i == 1 and row not in rows:
+            config, rest = label.split("|", 1)
+            row = rest.rsplit("|", 1)[0]  # config|row|column; a row may hold "|x|"
+            if i == 1 and config in configs and row not in rows:
                 rows.append(row)
+            if i == 1 and config.startswith("short") and row not in short_rows:
+                short_rows.append(row)
     times.append(best)
     counts.append({k: v / 4096 for k, v in read(f"{tmp}/counts-{i}").items()})
 
@@ -131,5 +135,20 @@ for row in rows:
             line += cells(times[0].get(key), times[1].get(key), 2)
         key = f"{row}|{col}"
         line += cells(counts[0].get(key), counts[1].get(key), 1)
+        print("| " + " | ".join(line) + " |")
+
+# The exports at n = 1, 2 and 3: ns and instructions per element (the
+# counts are of calls: "short n = K|function").
+print("\nshort arrays: the exports' ns and instructions per element (per call / n)\n")
+head = ["row", "n", "ns before", "after", "after / before", "instr before", "after", "after / before"]
+print("| " + " | ".join(head) + " |")
+print("|" + "---|" * len(head))
+for row in short_rows:
+    function = row.split(" ")[0]
+    for n in (1, 2, 3):
+        key = f"short n = {n}|{row}|vesk_array export"
+        c = [counts[i].get(f"short n = {n}|{function}") for i in (0, 1)]
+        c = [None if v is None else v / n for v in c]
+        line = [row, str(n)] + cells(times[0].get(key), times[1].get(key), 2) + cells(c[0], c[1], 1)
         print("| " + " | ".join(line) + " |")
 EOF
