@@ -117,7 +117,7 @@ inline void binary_element(const double* x, const double* y, double* r) {
 }
 
 template <class D, class Kernel>
-[[gnu::noinline]] void map_binary_vectors(const double* x, const double* y, double* r, size_t n) {
+inline void binary_vectors(const double* x, const double* y, double* r, size_t n) {
   constexpr size_t N = lane_count<D>;
   size_t i = 0;
   for (; i + N <= n; i += N) {
@@ -129,6 +129,10 @@ template <class D, class Kernel>
     if (m != 0)
       store_partial<D>(r + i, binary_vector<D, Kernel>(load_partial<D>(x + i, m), load_partial<D>(y + i, m), (1u << m) - 1), m);
   }
+}
+template <class D, class Kernel>
+[[gnu::noinline]] void map_binary_vectors(const double* x, const double* y, double* r, size_t n) {
+  binary_vectors<D, Kernel>(x, y, r, n);
 }
 template <class D, class Kernel>
 void map_binary(const double* x, const double* y, double* r, size_t n) {
@@ -157,7 +161,7 @@ template <class D, class Kernel, int B>
       store<D>(r + i + b * N, out[b]);
     }
   }
-  map_binary<D, Kernel>(x + i, y + i, r + i, n - i);
+  binary_vectors<D, Kernel>(x + i, y + i, r + i, n - i);
 }
 template <class D, class Kernel, int B>
 void map_binary_blocks(const double* x, const double* y, double* r, size_t n) {
