@@ -1,9 +1,13 @@
 // The loops of the lane levels: whole vectors of N elements through a lane
 // kernel, the lanes the kernel marks rare through the scalar function, and the
-// last n mod N elements as one vector padded with a copy of its first element.
+// last n mod N elements: one alone through the scalar function, two or three
+// (of four lanes) as one vector padded with a copy of its first element.  An
+// array of one element goes to the scalar function before the loop's frame
+// is set up (the loops proper are out of line).
 //
-// Every vector is loaded before anything is stored for it, and a rare lane is
-// recomputed from the loaded value, so a result array may be the input array.
+// Every vector and every single element is loaded before anything is stored
+// for it, and a rare lane is recomputed from the loaded value, so a result
+// array may be the input array.
 // A kernel writes every lane and returns a bitmask of its rare lanes (see
 // lanes/lane.h); this file is the only caller, through a Kernel object with
 //   unsigned operator()(D x, D* out)             one argument,
@@ -24,16 +28,23 @@ using lanes::lane_count;
 using lanes::load;
 using lanes::store;
 
-// The elements x[0 .. m) (0 < m < N) in the first lanes, x[0] in the others.
+// Four lanes: the elements x[0 .. m) (m = 2 or 3) in the first lanes, x[0]
+// in the others; and the first m lanes of v stored to r[0 .. m).  Each is
+// made of moves of a two-lane half and of single doubles at fixed lanes, so
+// that no vector is assembled in memory lane by lane and read back whole.
+using Half = lanes::Lanes<2>::D;
 template <class D>
 inline D load_partial(const double* x, size_t m) {
-  D v = lanes::splat<D>(load<double>(x));
-  for (size_t j = 1; j < m; ++j) v[j] = load<double>(x + j);
-  return v;
+  static_assert(lane_count<D> == 4);
+  const Half low = load<Half>(x);
+  const Half high = m == 2 ? lanes::splat<Half>(low[0]) : Half{load<double>(x + 2), low[0]};
+  return __builtin_shufflevector(low, high, 0, 1, 2, 3);
 }
 template <class D>
 inline void store_partial(double* r, D v, size_t m) {
-  for (size_t j = 0; j < m; ++j) store<double>(r + j, v[j]);
+  static_assert(lane_count<D> == 4);
+  store<Half>(r, __builtin_shufflevector(v, v, 0, 1));
+  if (m == 3) store<double>(r + 2, v[2]);
 }
 
 // The rare lanes replaced, out of line and by value, so that the common path
@@ -69,16 +80,29 @@ inline D unary_vector(D v, unsigned valid) {
   return out;
 }
 
+// One element through the scalar function.
+template <class Kernel>
+inline void unary_element(const double* x, double* r) {
+  store<double>(r, Kernel::scalar(load<double>(x)));
+}
+
 template <class D, class Kernel>
-void map_unary(const double* x, double* r, size_t n) {
+[[gnu::noinline]] void map_unary_vectors(const double* x, double* r, size_t n) {
   constexpr size_t N = lane_count<D>;
   size_t i = 0;
   for (; i + N <= n; i += N) {
     store<D>(r + i, unary_vector<D, Kernel>(load<D>(x + i), (1u << N) - 1));
   }
-  if (const size_t m = n - i; m != 0) {
-    store_partial<D>(r + i, unary_vector<D, Kernel>(load_partial<D>(x + i, m), (1u << m) - 1), m);
+  if (const size_t m = n - i; m == 1) {
+    unary_element<Kernel>(x + i, r + i);
+  } else if constexpr (N == 4) {
+    if (m != 0) store_partial<D>(r + i, unary_vector<D, Kernel>(load_partial<D>(x + i, m), (1u << m) - 1), m);
   }
+}
+template <class D, class Kernel>
+void map_unary(const double* x, double* r, size_t n) {
+  if (n == 1) return unary_element<Kernel>(x, r);
+  map_unary_vectors<D, Kernel>(x, r, n);
 }
 
 template <class D, class Kernel>
@@ -89,23 +113,40 @@ inline D binary_vector(D u, D v, unsigned valid) {
   return out;
 }
 
+template <class Kernel>
+inline void binary_element(const double* x, const double* y, double* r) {
+  store<double>(r, Kernel::scalar(load<double>(x), load<double>(y)));
+}
+
 template <class D, class Kernel>
-void map_binary(const double* x, const double* y, double* r, size_t n) {
+inline void binary_vectors(const double* x, const double* y, double* r, size_t n) {
   constexpr size_t N = lane_count<D>;
   size_t i = 0;
   for (; i + N <= n; i += N) {
     store<D>(r + i, binary_vector<D, Kernel>(load<D>(x + i), load<D>(y + i), (1u << N) - 1));
   }
-  if (const size_t m = n - i; m != 0) {
-    store_partial<D>(r + i, binary_vector<D, Kernel>(load_partial<D>(x + i, m), load_partial<D>(y + i, m), (1u << m) - 1), m);
+  if (const size_t m = n - i; m == 1) {
+    binary_element<Kernel>(x + i, y + i, r + i);
+  } else if constexpr (N == 4) {
+    if (m != 0)
+      store_partial<D>(r + i, binary_vector<D, Kernel>(load_partial<D>(x + i, m), load_partial<D>(y + i, m), (1u << m) - 1), m);
   }
+}
+template <class D, class Kernel>
+[[gnu::noinline]] void map_binary_vectors(const double* x, const double* y, double* r, size_t n) {
+  binary_vectors<D, Kernel>(x, y, r, n);
+}
+template <class D, class Kernel>
+void map_binary(const double* x, const double* y, double* r, size_t n) {
+  if (n == 1) return binary_element<Kernel>(x, y, r);
+  map_binary_vectors<D, Kernel>(x, y, r, n);
 }
 
 // Blocks of B vectors through a kernel that interleaves their independent
 // chains (Kernel::block, the same operations lane by lane), then the rest as
 // map_binary does.  A block is loaded whole before any of it is stored.
 template <class D, class Kernel, int B>
-void map_binary_blocks(const double* x, const double* y, double* r, size_t n) {
+[[gnu::noinline]] void map_binary_block_vectors(const double* x, const double* y, double* r, size_t n) {
   constexpr size_t N = lane_count<D>;
   constexpr unsigned all = (1u << N) - 1;
   size_t i = 0;
@@ -122,7 +163,12 @@ void map_binary_blocks(const double* x, const double* y, double* r, size_t n) {
       store<D>(r + i + b * N, out[b]);
     }
   }
-  map_binary<D, Kernel>(x + i, y + i, r + i, n - i);
+  binary_vectors<D, Kernel>(x + i, y + i, r + i, n - i);
+}
+template <class D, class Kernel, int B>
+void map_binary_blocks(const double* x, const double* y, double* r, size_t n) {
+  if (n == 1) return binary_element<Kernel>(x, y, r);
+  map_binary_block_vectors<D, Kernel, B>(x, y, r, n);
 }
 
 template <class D, class Kernel>
@@ -133,8 +179,16 @@ inline void sincos_vector(D v, D* s, D* c, unsigned valid) {
 
 // The sines are stored before the cosines, so that when s and c are the same
 // array it ends holding the cosines, as the scalar function leaves it.
+template <class Kernel>
+inline void sincos_element(const double* x, double* s, double* c) {
+  double so, co;
+  Kernel::scalar(load<double>(x), &so, &co);
+  store<double>(s, so);
+  store<double>(c, co);
+}
+
 template <class D, class Kernel>
-void map_sincos(const double* x, double* s, double* c, size_t n) {
+[[gnu::noinline]] void map_sincos_vectors(const double* x, double* s, double* c, size_t n) {
   constexpr size_t N = lane_count<D>;
   size_t i = 0;
   for (; i + N <= n; i += N) {
@@ -143,12 +197,21 @@ void map_sincos(const double* x, double* s, double* c, size_t n) {
     store<D>(s + i, so);
     store<D>(c + i, co);
   }
-  if (const size_t m = n - i; m != 0) {
-    D so, co;
-    sincos_vector<D, Kernel>(load_partial<D>(x + i, m), &so, &co, (1u << m) - 1);
-    store_partial<D>(s + i, so, m);
-    store_partial<D>(c + i, co, m);
+  if (const size_t m = n - i; m == 1) {
+    sincos_element<Kernel>(x + i, s + i, c + i);
+  } else if constexpr (N == 4) {
+    if (m != 0) {
+      D so, co;
+      sincos_vector<D, Kernel>(load_partial<D>(x + i, m), &so, &co, (1u << m) - 1);
+      store_partial<D>(s + i, so, m);
+      store_partial<D>(c + i, co, m);
+    }
   }
+}
+template <class D, class Kernel>
+void map_sincos(const double* x, double* s, double* c, size_t n) {
+  if (n == 1) return sincos_element<Kernel>(x, s, c);
+  map_sincos_vectors<D, Kernel>(x, s, c, n);
 }
 
 // Blocks of B vectors through a kernel in two passes, both inline in the loop:
