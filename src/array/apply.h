@@ -231,7 +231,7 @@ template <class D, class Kernel, size_t B, class Finish>
 }
 
 template <class D, class Kernel, size_t B>
-void map_unary_two_pass(const double* x, double* r, size_t n) {
+[[gnu::noinline]] void map_unary_two_pass_vectors(const double* x, double* r, size_t n) {
   constexpr size_t N = lane_count<D>;
   const auto one = [](const typename Kernel::template State<D>& q, unsigned valid) {
     D out;
@@ -247,15 +247,22 @@ void map_unary_two_pass(const double* x, double* r, size_t n) {
     two_passes<D, Kernel, B>(x + i, v, [&](size_t at, const auto& q, unsigned valid) { store<D>(r + i + at, one(q, valid)); });
     i += v * N;
   }
-  if (const size_t m = n - i; m != 0) {
-    store_partial<D>(r + i, one(Kernel::first(load_partial<D>(x + i, m)), (1u << m) - 1), m);
+  if (const size_t m = n - i; m == 1) {
+    unary_element<Kernel>(x + i, r + i);
+  } else if constexpr (N == 4) {
+    if (m != 0) store_partial<D>(r + i, one(Kernel::first(load_partial<D>(x + i, m)), (1u << m) - 1), m);
   }
+}
+template <class D, class Kernel, size_t B>
+void map_unary_two_pass(const double* x, double* r, size_t n) {
+  if (n == 1) return unary_element<Kernel>(x, r);
+  map_unary_two_pass_vectors<D, Kernel, B>(x, r, n);
 }
 
 // map_unary_two_pass for a kernel of sine and cosine; the sines are stored
 // before the cosines, as map_sincos stores them.
 template <class D, class Kernel, size_t B>
-void map_sincos_two_pass(const double* x, double* s, double* c, size_t n) {
+[[gnu::noinline]] void map_sincos_two_pass_vectors(const double* x, double* s, double* c, size_t n) {
   constexpr size_t N = lane_count<D>;
   const auto both = [](const typename Kernel::template State<D>& q, unsigned valid, D* so, D* co) {
     Kernel::second(q, so, co);
@@ -275,12 +282,21 @@ void map_sincos_two_pass(const double* x, double* s, double* c, size_t n) {
     two_passes<D, Kernel, B>(x + i, v, [&](size_t at, const auto& q, unsigned valid) { stored(i + at, q, valid); });
     i += v * N;
   }
-  if (const size_t m = n - i; m != 0) {
-    D so, co;
-    both(Kernel::first(load_partial<D>(x + i, m)), (1u << m) - 1, &so, &co);
-    store_partial<D>(s + i, so, m);
-    store_partial<D>(c + i, co, m);
+  if (const size_t m = n - i; m == 1) {
+    sincos_element<Kernel>(x + i, s + i, c + i);
+  } else if constexpr (N == 4) {
+    if (m != 0) {
+      D so, co;
+      both(Kernel::first(load_partial<D>(x + i, m)), (1u << m) - 1, &so, &co);
+      store_partial<D>(s + i, so, m);
+      store_partial<D>(c + i, co, m);
+    }
   }
+}
+template <class D, class Kernel, size_t B>
+void map_sincos_two_pass(const double* x, double* s, double* c, size_t n) {
+  if (n == 1) return sincos_element<Kernel>(x, s, c);
+  map_sincos_two_pass_vectors<D, Kernel, B>(x, s, c, n);
 }
 
 }  // namespace vesk::array
