@@ -10,9 +10,13 @@
 // exp_reduced's 1 - ((lo - r c / (2 - c)) - hi) is the unreduced
 // 1 - ((r c / (c - 2)) - r): c - 2 is -(2 - c) exactly, so the quotients are
 // negatives of each other, and 0 - q - r equals -q - r for every q.  Below
-// 2^-28 the result 1 + x is selected.  Rare lanes: |x| >= 709.78 or not finite
-// (overflow, underflow and the NaN and infinity rules), and k below
-// kUnscaledFrom (a result at or below the normal range, scaled by 2^-1000).
+// 2^-28 the result 1 + x is selected.  The lanes with |x| >= 709.78 or not
+// finite, or with k below kUnscaledFrom, are taken again, out of line, by
+// exp_other_lanes for a vector that has any: there overflow (x above
+// o_threshold, +inf), underflow (below u_threshold, +0) and the results at or
+// below the normal range (k + 1000 into the exponent field, then one
+// multiplication by 2^-1000) are the scalar code's, in lanes.  Rare lanes: the
+// NaNs and infinities.
 #pragma once
 
 #include <type_traits>
@@ -111,6 +115,25 @@ template <class D> inline U_of<D> integral_times_2_52(D t) {
 
 }  // namespace explog_detail
 
+namespace explog_detail {
+
+// The lanes exp's common path leaves (rare, its mask; out, its results; y and
+// t, e^r and k): x finite and beyond a threshold, or k below kUnscaledFrom.
+// Returns the lanes still rare.
+template <class D> [[gnu::noinline]] unsigned exp_other_lanes(D x, D y, D t, D* out, unsigned rare) {
+  using namespace exp_bounds;
+  const I_of<D> finite = magnitude(x) <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu);  // NaNs fail
+  constexpr uint64_t two_m1000 = 0x0170000000000000u;                          // 2^-1000
+  const D scaled = from_bits<D>(bits(y) + integral_times_2_52(t + splat<D>(1000.0))) * splat_bits<D>(two_m1000);
+  D r = blend<D>(mask_of<D>(t < splat<D>(kUnscaledFrom)), scaled, *out);
+  r = blend<D>(mask_of<D>(x > splat<D>(o_threshold)), splat_bits<D>(0x7FF0000000000000u), r);
+  r = zero_where<D>(x < splat<D>(u_threshold), r);
+  *out = r;
+  return rare & ~lane_signs(mask_of<D>(finite));
+}
+
+}  // namespace explog_detail
+
 template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
   using namespace explog_detail;
   using namespace exp_bounds;
@@ -126,8 +149,10 @@ template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
   const D scaled = from_bits<D>(bits(y) + integral_times_2_52(t));
   *out = blend<D>(mask_of<D>(ax < high_word_bound<D>(kSmallFrom)), splat<D>(1.0) + x, scaled);
   // |x| >= 709.78 or a NaN; k below kUnscaledFrom.
-  return lane_signs(mask_of<D>(not_less(ax, high_word_bound<D>(kThresholdsFrom)) |
-                               (t < splat<D>(kUnscaledFrom))));
+  const unsigned rare = lane_signs(mask_of<D>(not_less(ax, high_word_bound<D>(kThresholdsFrom)) |
+                                              (t < splat<D>(kUnscaledFrom))));
+  if (rare != 0) [[unlikely]] return exp_other_lanes(x, y, t, out, rare);
+  return 0;
 }
 
 }  // namespace vesk::lanes

@@ -19,8 +19,12 @@
 // R is then the scalar routine's exact remainder, and the rest (a zero of
 // y's sign for R = 0, the sign of x, the addition of y when the signs
 // differ, the snap) is the scalar routine's own operations on the same
-// values.  Every other lane is rare: among them the x of magnitude 2^1023 and
-// up, where k |y| and kh yh could round to an infinity.
+// values.  The other lanes are taken again, out of line, by mod_other_lanes
+// for a vector that has any: there a finite x with |q| of 2^52 or more (an
+// infinite q too) and a y that is not an integer gives the zero with y's sign,
+// as the snap does in the scalar routine whatever the remainder (q is then its
+// own nearest integer).  Every other lane is rare: among them the x of
+// magnitude 2^1023 and up, where k |y| and kh yh could round to an infinity.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +56,23 @@ inline void split(D a, D* hi, D* lo) {
   const D c = splat<D>(134217729.0) * a;  // 2^27 + 1
   *hi = c - (c - a);
   *lo = a - *hi;
+}
+
+// The lanes mod's common path leaves (rare, its mask; out, its results).
+// Returns the lanes still rare.
+template <class D>
+[[gnu::noinline]] unsigned mod_other_lanes(D x, D y, D* out, unsigned rare) {
+  const U_of<D> magnitude = bits(splat_bits<D>(0x7FFFFFFFFFFFFFFFu));
+  const D ax = from_bits<D>(bits(x) & magnitude);
+  const D ay = from_bits<D>(bits(y) & magnitude);
+  const D aq = from_bits<D>(bits(x / y) & magnitude);
+  D fy;
+  floor<D>(ay, &fy);
+  // fy != ay: y is not an integer, a zero or an infinity (a NaN y gives a NaN q).
+  const I_of<D> snapped = both<D>(both<D>(ax <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu), aq >= splat_bits<D>(0x4330000000000000u)),
+                                  fy != ay);
+  *out = select(snapped, from_bits<D>(bits(y) & ~magnitude), *out);
+  return rare & ~lane_signs(snapped);
 }
 
 }  // namespace mod_detail
@@ -96,7 +117,9 @@ inline unsigned mod(D x, D y, D* out) {
   const D t = aq * splat_bits<D>(0x3CB0000000000000u);  // 2^-52
   const I_of<D> snap = both<D>(both<D>(o != splat<D>(0.0), fy != ay), either<D>(t >= d, q == n));
   *out = select(snap, zero_y, o);
-  return ~lane_signs(common) & ((1u << lane_count<D>) - 1);
+  const unsigned rare = ~lane_signs(common) & ((1u << lane_count<D>) - 1);
+  if (rare != 0) [[unlikely]] return mod_detail::mod_other_lanes(x, y, out, rare);
+  return 0;
 }
 
 }  // namespace vesk::lanes

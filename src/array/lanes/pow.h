@@ -1,8 +1,9 @@
-// x^y on lanes: the common pairs of vesk_scalar_Power (|x| normal, not 1; y
-// finite, |y| <= 2^31 or so, with a non-zero fraction field) through the
-// reductions of scalar_PowLog2 and scalar_PowExp2 and the core they share
-// (explog/pow_core.h), in their order, in every lane.
+// x^y on lanes: the pairs of vesk_scalar_Power with |x| normal, finite and
+// not 1, in the scalar code's order, in every lane.
 //
+// The common pairs (|y| below 4096 with a non-zero fraction field; x positive,
+// or negative with y an integer) take the reductions of scalar_PowLog2 and
+// scalar_PowExp2 and the core they share (explog/pow_core.h), in their order.
 // The interval of the significand (around 1 or 1.5) is a mask that selects
 // bp, dp_h and dp_l.  The nearest integer n of z = y log2 x, halves away from
 // zero, is taken as floor(|zh| + 0.5) with the sign of z, zh being z with its
@@ -10,12 +11,20 @@
 // bits below the units, which gives that integer (when the sum crosses into the
 // next binade it lands below the next integer still), and |zh| + 0.5 is exact.
 // A negative base with an integer exponent takes the same path on |x|, and
-// s z with s = -1 for an odd exponent is z with its sign bit flipped.  Rare
-// lanes: every other pair (the rules of the special pairs, negative bases with
-// other exponents, subnormal bases, huge exponents), |z| at or beyond 1024 or
-// 1075 (overflow and underflow), and results below the normal range.
+// s z with s = -1 for an odd exponent is z with its sign bit flipped; z beyond
+// 1024 or -1075 gives s inf or s 0 (pow_beyond).
+//
+// A vector with any other pair is classed out of line (PowClasses): the
+// exponents the scalar code answers first (2, 1, +-0, -1, 0.5), huge and
+// infinite exponents, negative bases to non-integer powers and products z
+// bounded beyond the overflow and underflow thresholds get their results by
+// selects, and the general path runs only where a lane still needs it.  Rare
+// lanes, for the scalar function: bases that are zeros, subnormals, +-1,
+// infinities or NaNs; NaN exponents; |x| within 2^-20 of 1 with |y| from 2^31
+// to 2^64; z exactly 1024 or -1075; results below the normal range.
 #pragma once
 
+#include "array/lanes/basic.h"
 #include "array/lanes/exp.h"
 #include "array/lanes/lane.h"
 #include "explog/explog.h"
@@ -31,18 +40,18 @@ template <class D> [[gnu::always_inline]] inline I_of<D> pow_common_pairs(D x, D
   using U = U_of<D>;
   constexpr uint64_t fraction = 0x000FFFFFFFFFFFFFu;
   // The common pair, as comparisons of values (NaNs compare false): |x|
-  // normal, finite and not 1; |y| < 2147485696 with a non-zero fraction field;
+  // normal, finite and not 1; |y| < 4096 with a non-zero fraction field;
   // x positive, or negative with y an integer.
   const D xa = magnitude(x);
   I plain = (xa >= splat_bits<D>(0x0010000000000000u)) & (xa <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu)) &
-            (xa != splat<D>(1.0)) & (magnitude(y) < high_word_bound<D>(pow_bounds::kHugeAbove + 1)) &
+            (xa != splat<D>(1.0)) & (magnitude(y) < splat<D>(4096.0)) &
             ~is_zero<D>(as_signed<D>(bits(y) & fraction));
   I sign_ok = x > splat<D>(0.0);
   U flip = U{};  // the sign bit where s = -1
   const I negative_x = x < splat<D>(0.0);
   if (lane_signs(mask_of<D>(negative_x)) != 0) [[unlikely]] {
-    // y an integer below 2^31 in magnitude (beyond, the pair is rare), odd when
-    // y / 2 (exact) is not one.
+    // y an integer (|y| < 4096 in the common pair), odd when y / 2 (exact) is
+    // not one.
     const D half = splat<D>(0.5) * y;
     const I integer = negative_x & (magnitude(y) < splat<D>(2147483648.0)) & (trunc_to_integral(y) == y);
     sign_ok |= integer;
@@ -84,9 +93,10 @@ template <class D> [[gnu::always_inline]] inline Log2Parts<D> pow_log2(D xa) {
 }
 
 // s 2^(y (t1 + t2)), s the sign bit in flip: scalar_PowExp2 where *computed is
-// set (z below 1024 and above -1075 in magnitude, a normal result).
+// set (z below 1024 and above -1075 in magnitude, a normal result); *z_out
+// gets z.
 template <class D>
-[[gnu::always_inline]] inline D pow_exp2(D y, D t1, D t2, U_of<D> flip, I_of<D>* computed) {
+[[gnu::always_inline]] inline D pow_exp2(D y, D t1, D t2, U_of<D> flip, I_of<D>* computed, D* z_out) {
   using namespace vesk::pow_bounds;
   using I = I_of<D>;
   using U = U_of<D>;
@@ -107,7 +117,170 @@ template <class D>
   const U result = bits(f) + integral_times_2_52(e);
   const I normal = high_half_greater<D>(as_signed<D>(result), 0xFFFFF);
   *computed = normal & ~beyond;
+  *z_out = z;
   return from_bits<D>(result ^ flip);  // s z
+}
+
+// The lanes of pow_exp2's result r that are not computed: z above 1024 gives
+// s inf and below -1075 s 0 (scalar_PowExp2's tests on the high and low
+// words, made on the value).  Returns the lanes of rare left: z exactly 1024
+// or -1075, results below the normal range.
+template <class D>
+[[gnu::always_inline]] inline unsigned pow_beyond_lanes(D z, U_of<D> flip, I_of<D> computed, D* r, unsigned rare) {
+  const I_of<D> over = z > splat<D>(1024.0), under = z < splat<D>(-1075.0);
+  D v = blend<D>(mask_of<D>(over), from_bits<D>(bits(splat_bits<D>(0x7FF0000000000000u)) ^ flip), *r);
+  *r = blend<D>(mask_of<D>(under), from_bits<D>(flip), v);
+  return rare & ~lane_signs(mask_of<D>(computed | over | under));
+}
+// The same out of line, for the common pairs' vectors.
+template <class D>
+[[gnu::noinline]] unsigned pow_beyond(D z, U_of<D> flip, I_of<D> computed, D* r, unsigned rare) {
+  return pow_beyond_lanes(z, flip, computed, r, rare);
+}
+
+// log2 |x| then s 2^(y log2 |x|) for B vectors, in two passes (each pass's
+// dependency chain is about half of pow's, so more of them overlap in the
+// core): out[b], computed[b] and z[b] as pow_exp2 gives them.
+template <class D, int B>
+[[gnu::always_inline]] inline void pow_general(const D* x, const D* y, const U_of<D>* flip, D* out,
+                                               I_of<D>* computed, D* z) {
+  D t1[B], t2[B];
+  for (int b = 0; b < B; ++b) {
+    const Log2Parts<D> l = pow_log2(magnitude(x[b]));
+    t1[b] = l.t1;
+    t2[b] = l.t2;
+  }
+  for (int b = 0; b < B; ++b) out[b] = pow_exp2(y[b], t1[b], t2[b], flip[b], &computed[b], &z[b]);
+}
+
+// Lanes of v that are integers (an infinity counts as one): from 2^52 every
+// binary64 is, below it |v| + 2^52 - 2^52 is |v| rounded to an integer.
+template <class D> inline I_of<D> integral(D v) {
+  const D a = magnitude(v);
+  const D two52 = splat<D>(4503599627370496.0);
+  return (a >= two52) | (((a + two52) - two52) == a);
+}
+
+// The classes of a vector's pairs for |x| normal, finite and not 1 (x_plain),
+// in the scalar code's order:
+//  - y = 2, 1, +-0, -1: x x, x, 1, 1 / x; y = 0.5 with x > 0: sqrt x;
+//  - y = +-inf, or |y| above kHugeAbove (from 2^31 + 2^11): +inf or +0, the
+//    side of 1 that |x| lies on and the sign of y deciding, with the sign of s
+//    (s = -1 for a negative x and an odd y); for |x| within 2^-20 of 1 and
+//    |y| up to kHugerAbove the result is another number: left rare;
+//  - a negative x with a y that is not an integer (a NaN too): the default NaN;
+//  - every other pair through the general path with s: general.  Where
+//    |y| |log2 x| exceeds 1200 for certain, z is beyond 1024 or -1075 and the
+//    result s inf or s 0 by the signs of y and log2 x, with no general path.
+//    log2 x lies from L = e + (m - 1) to L + 0.0861 (e the exponent of x, m
+//    its significand; log2 m - (m - 1) is at most 0.0861 on [1, 2)), and z is
+//    within a relative 2^-40 of y log2 x.
+// result holds the results of the lanes in done; the lanes in general need
+// the general path, which s gives the sign.
+template <class D> struct PowClasses {
+  D result;
+  I_of<D> done, general;
+  U_of<D> s;
+};
+template <class D> [[gnu::always_inline]] inline PowClasses<D> pow_classify(D x, D y) {
+  using namespace vesk::pow_bounds;
+  using I = I_of<D>;
+  using U = U_of<D>;
+  const D xa = magnitude(x), ya = magnitude(y);
+  const D inf = splat_bits<D>(0x7FF0000000000000u);
+  const I x_plain = (xa >= splat_bits<D>(0x0010000000000000u)) & (xa <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu)) &
+                    (xa != splat<D>(1.0));
+  const I negative_x = x < splat<D>(0.0);
+  const I y_integral = integral(y);
+  const U s = as_unsigned<D>(negative_x & y_integral & ~integral(splat<D>(0.5) * y)) & 0x8000000000000000u;
+  const I huge = ya >= high_word_bound<D>(kHugeAbove + 1);  // infinities too; NaNs fail
+  const I candidate = (ya < high_word_bound<D>(kHugeAbove + 1)) & ~(negative_x & ~y_integral);
+
+  // |y| |log2 x| above 1200 for certain.
+  const U bx = bits(xa);
+  const D e = from_bits<D>((bx >> 52) + opaque_splat<U>(0x4338000000000000u - 0x3FF)) -
+              splat_bits<D>(0x4338000000000000u);
+  const D low = e + (from_bits<D>((bx & opaque_splat<U>(0x000FFFFFFFFFFFFFu)) | opaque_splat<U>(0x3FF0000000000000u)) -
+                     splat<D>(1.0));
+  const I log_negative = low < splat<D>(0.0);
+  const D least = blend<D>(mask_of<D>(log_negative), splat<D>(-0.0861) - low, low);  // of |log2 x|, or below 0
+  const I bounded = candidate & ((ya * least) > splat<D>(1200.0));
+  const I infinite = ~(log_negative ^ (y < splat<D>(0.0)));
+  D r = from_bits<D>((bits(inf) & as_unsigned<D>(infinite)) ^ s);
+
+  // Huge exponents and infinite ones.
+  const I window = (xa >= high_word_bound<D>(kNearOneFirst)) & (xa < high_word_bound<D>(kNearOneLast + 1));
+  const I above_one = xa > splat<D>(1.0);
+  const I huge_infinite = ~(above_one ^ (y > splat<D>(0.0)));
+  r = blend<D>(mask_of<D>(huge), from_bits<D>((bits(inf) & as_unsigned<D>(huge_infinite)) ^ s), r);
+  I done = bounded | (huge & ~(window & (ya < high_word_bound<D>(kHugerAbove + 1))));
+
+  // A negative base to a power that is not an integer, or a NaN one.
+  const I invalid = negative_x & ~y_integral;
+  r = blend<D>(mask_of<D>(invalid), splat<D>(kDefaultNaN), r);
+  done |= invalid;
+
+  // The exponents the scalar code answers first.
+  constexpr uint64_t fraction = 0x000FFFFFFFFFFFFFu;
+  I first = I{};
+  if (any_lane(mask_of<D>(is_zero<D>(as_signed<D>(bits(y) & fraction)) & x_plain))) {
+    const I two = y == splat<D>(2.0), one = y == splat<D>(1.0), zero = y == splat<D>(0.0);
+    const I minus_one = y == splat<D>(-1.0), half = (y == splat<D>(0.5)) & (x > splat<D>(0.0));
+    D root;
+    sqrt<D>(x, &root);
+    r = blend<D>(mask_of<D>(half), root, r);
+    r = blend<D>(mask_of<D>(minus_one), splat<D>(1.0) / x, r);
+    r = blend<D>(mask_of<D>(zero), splat<D>(1.0), r);
+    r = blend<D>(mask_of<D>(one), x, r);
+    r = blend<D>(mask_of<D>(two), x * x, r);
+    first = two | one | zero | minus_one | half;
+  }
+  return {r, (done | first) & x_plain, candidate & ~bounded & ~first & x_plain, s};
+}
+
+// The results of a classed vector, given the general path's (g, computed, z)
+// where the general lanes need it.  Returns its rare lanes.
+template <class D>
+[[gnu::always_inline]] inline unsigned pow_finish(const PowClasses<D>& c, D g, I_of<D> computed, D z, D* out) {
+  const unsigned all = (1u << lane_count<D>) - 1;
+  unsigned rare = all;
+  D r = c.result;
+  if (any_lane(mask_of<D>(c.general))) {
+    rare = pow_beyond_lanes(z, c.s, computed, &g, all) | ~lane_signs(mask_of<D>(c.general));
+    r = blend<D>(mask_of<D>(c.general), g, r);
+  }
+  *out = r;
+  return rare & ~lane_signs(mask_of<D>(c.done)) & all;
+}
+
+// One vector with a pair other than the common one.
+template <class D> [[gnu::noinline]] unsigned pow_other(D x, D y, D* out) {
+  const PowClasses<D> c = pow_classify(x, y);
+  D g = x, z = x;
+  I_of<D> computed = I_of<D>{};
+  if (any_lane(mask_of<D>(c.general))) pow_general<D, 1>(&x, &y, &c.s, &g, &computed, &z);
+  return pow_finish(c, g, computed, z, out);
+}
+
+// B vectors, at least one with a pair other than the common one: through the
+// general path together where every vector needs it, else one by one.
+template <class D, int B> [[gnu::noinline]] void pow_other_vectors(const D* x, const D* y, D* out, unsigned* rare) {
+  PowClasses<D> c[B];
+  bool every = true;
+  for (int b = 0; b < B; ++b) {
+    c[b] = pow_classify(x[b], y[b]);
+    every = every && any_lane(mask_of<D>(c[b].general));
+  }
+  if (!every) {
+    for (int b = 0; b < B; ++b) rare[b] = pow_other(x[b], y[b], &out[b]);
+    return;
+  }
+  D g[B], z[B];
+  I_of<D> computed[B];
+  U_of<D> s[B];
+  for (int b = 0; b < B; ++b) s[b] = c[b].s;
+  pow_general<D, B>(x, y, s, g, computed, z);
+  for (int b = 0; b < B; ++b) rare[b] = pow_finish(c[b], g[b], computed[b], z[b], &out[b]);
 }
 
 }  // namespace explog_detail
@@ -116,32 +289,34 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   using namespace explog_detail;
   U_of<D> flip;
   const I_of<D> plain = pow_common_pairs(x, y, &flip);
-  const Log2Parts<D> l = pow_log2(magnitude(x));
+  if (lane_signs(mask_of<D>(plain)) != (1u << lane_count<D>) - 1) [[unlikely]] return pow_other(x, y, out);
   I_of<D> computed;
-  *out = pow_exp2(y, l.t1, l.t2, flip, &computed);
-  return lane_signs(mask_of<D>(plain & computed)) ^ ((1u << lane_count<D>) - 1);
+  D z;
+  pow_general<D, 1>(&x, &y, &flip, out, &computed, &z);
+  const unsigned rare = lane_signs(mask_of<D>(computed)) ^ ((1u << lane_count<D>) - 1);
+  if (rare != 0) [[unlikely]] return pow_beyond(z, flip, computed, out, rare);
+  return 0;
 }
 
-// pow on B vectors at once, in two passes: log2 |x| for every vector, then
-// 2^(y log2 |x|) for every vector.  The same operations as pow, lane by lane;
-// each pass's dependency chain is about half of pow's, so more of them overlap
-// in the core.  rare[b] is the mask pow returns for vector b.
+// pow on B vectors at once: the common pairs' log2 |x| for every vector, then
+// 2^(y log2 |x|) for every vector (pow_general).  rare[b] is the mask pow
+// returns for vector b.
 template <class D, int B>
 [[gnu::always_inline]] inline void pow_vectors(const D* x, const D* y, D* out, unsigned* rare) {
   using namespace explog_detail;
-  D t1[B], t2[B];
   U_of<D> flip[B];
-  I_of<D> plain[B];
-  for (int b = 0; b < B; ++b) {
-    plain[b] = pow_common_pairs(x[b], y[b], &flip[b]);
-    const Log2Parts<D> l = pow_log2(magnitude(x[b]));
-    t1[b] = l.t1;
-    t2[b] = l.t2;
+  U_of<D> all_plain = ~U_of<D>{};
+  for (int b = 0; b < B; ++b) all_plain &= mask_of<D>(pow_common_pairs(x[b], y[b], &flip[b]));
+  if (lane_signs(all_plain) != (1u << lane_count<D>) - 1) [[unlikely]] {
+    pow_other_vectors<D, B>(x, y, out, rare);
+    return;
   }
+  I_of<D> computed[B];
+  D z[B];
+  pow_general<D, B>(x, y, flip, out, computed, z);
   for (int b = 0; b < B; ++b) {
-    I_of<D> computed;
-    out[b] = pow_exp2(y[b], t1[b], t2[b], flip[b], &computed);
-    rare[b] = lane_signs(mask_of<D>(plain[b] & computed)) ^ ((1u << lane_count<D>) - 1);
+    rare[b] = lane_signs(mask_of<D>(computed[b])) ^ ((1u << lane_count<D>) - 1);
+    if (rare[b] != 0) [[unlikely]] rare[b] = pow_beyond(z[b], flip[b], computed[b], &out[b], rare[b]);
   }
 }
 
