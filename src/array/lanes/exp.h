@@ -11,12 +11,11 @@
 // 1 - ((r c / (c - 2)) - r): c - 2 is -(2 - c) exactly, so the quotients are
 // negatives of each other, and 0 - q - r equals -q - r for every q.  Below
 // 2^-28 the result 1 + x is selected.  The lanes with |x| >= 709.78 or not
-// finite, or with k below kUnscaledFrom, are taken again, out of line, by
-// exp_other_lanes for a vector that has any: there overflow (x above
-// o_threshold, +inf), underflow (below u_threshold, +0) and the results at or
-// below the normal range (k + 1000 into the exponent field, then one
-// multiplication by 2^-1000) are the scalar code's, in lanes.  Rare lanes: the
-// NaNs and infinities.
+// finite, or with k below kUnscaledFrom, send their vector, out of line, to
+// exp_other: there overflow (x above o_threshold, +inf), underflow (below
+// u_threshold, +0) and the results at or below the normal range (k + 1000
+// into the exponent field, then one multiplication by 2^-1000) are the
+// scalar code's, in lanes.  Rare lanes: the NaNs and infinities.
 #pragma once
 
 #include <type_traits>
@@ -117,19 +116,40 @@ template <class D> inline U_of<D> integral_times_2_52(D t) {
 
 namespace explog_detail {
 
-// The lanes exp's common path leaves (rare, its mask; out, its results; y and
-// t, e^r and k): x finite and beyond a threshold, or k below kUnscaledFrom.
-// Returns the lanes still rare.
-template <class D> [[gnu::noinline]] unsigned exp_other_lanes(D x, D y, D t, D* out, unsigned rare) {
+// k from the general reduction; it is +-1 over the whole range
+// ln2/2 < |x| <= 1.5 ln2 or so, as there, and +0 below.
+template <class D> [[gnu::always_inline]] inline D exp_k(D x) {
   using namespace exp_bounds;
-  const I_of<D> finite = magnitude(x) <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu);  // NaNs fail
-  constexpr uint64_t two_m1000 = 0x0170000000000000u;                          // 2^-1000
-  const D scaled = from_bits<D>(bits(y) + integral_times_2_52(t + splat<D>(1000.0))) * splat_bits<D>(two_m1000);
-  D r = blend<D>(mask_of<D>(t < splat<D>(kUnscaledFrom)), scaled, *out);
+  const D h = copy_sign(splat<D>(0.5), x);
+  return zero_where<D>(magnitude(x) < high_word_bound<D>(kHalfLn2 + 1), trunc_to_integral((splat<D>(inv_ln2) * x) + h));
+}
+
+// e^x for k = t on the common path's operations, y being e^r: 2^k y, or
+// 1 + x below 2^-28.
+template <class D> [[gnu::always_inline]] inline D exp_scaled(D x, D t, D y) {
+  using namespace exp_bounds;
+  const D scaled = from_bits<D>(bits(y) + integral_times_2_52(t));
+  return blend<D>(mask_of<D>(magnitude(x) < high_word_bound<D>(kSmallFrom)), splat<D>(1.0) + x, scaled);
+}
+template <class D> [[gnu::always_inline]] inline D exp_reduced_lanes(D x, D t) {
+  const ExpReduction<D> xr = exp_reduce(x, t);
+  return exp_reduced(xr.hi, xr.lo);
+}
+
+// A vector with a lane the common path does not take: there overflow (x
+// above o_threshold, +inf), underflow (below u_threshold, +0) and the results
+// at or below the normal range (k + 1000 into the exponent field, then one
+// multiplication by 2^-1000, given 1.0 in the other lanes) are the scalar
+// code's.  The NaNs and infinities are left to the caller.
+template <class D> [[gnu::noinline, gnu::cold]] D exp_other(D x) {
+  using namespace exp_bounds;
+  const D t = exp_k(x);
+  const D y = exp_reduced_lanes(x, t);
+  const U_of<D> low = mask_of<D>((t < splat<D>(kUnscaledFrom)) & (x >= splat<D>(u_threshold)));
+  const D v = blend<D>(low, from_bits<D>(bits(y) + integral_times_2_52(t + splat<D>(1000.0))), splat<D>(1.0));
+  D r = blend<D>(low, v * splat_bits<D>(0x0170000000000000u), exp_scaled(x, t, y));  // 2^-1000
   r = blend<D>(mask_of<D>(x > splat<D>(o_threshold)), splat_bits<D>(0x7FF0000000000000u), r);
-  r = zero_where<D>(x < splat<D>(u_threshold), r);
-  *out = r;
-  return rare & ~lane_signs(mask_of<D>(finite));
+  return zero_where<D>(x < splat<D>(u_threshold), r);
 }
 
 }  // namespace explog_detail
@@ -139,19 +159,15 @@ template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
   using namespace exp_bounds;
   const D ax = magnitude(x);  // the thresholds on |x| as comparisons of values: NaNs compare false
 
-  // k from the general reduction; it is +-1 over the whole range
-  // ln2/2 < |x| <= 1.5 ln2 or so, as there, and +0 below.
-  const D h = copy_sign(splat<D>(0.5), x);
-  const D t = zero_where<D>(ax < high_word_bound<D>(kHalfLn2 + 1),
-                            trunc_to_integral((splat<D>(inv_ln2) * x) + h));
-  const ExpReduction<D> xr = exp_reduce(x, t);
-  const D y = exp_reduced(xr.hi, xr.lo);
-  const D scaled = from_bits<D>(bits(y) + integral_times_2_52(t));
-  *out = blend<D>(mask_of<D>(ax < high_word_bound<D>(kSmallFrom)), splat<D>(1.0) + x, scaled);
+  const D t = exp_k(x);
+  *out = exp_scaled(x, t, exp_reduced_lanes(x, t));
   // |x| >= 709.78 or a NaN; k below kUnscaledFrom.
-  const unsigned rare = lane_signs(mask_of<D>(not_less(ax, high_word_bound<D>(kThresholdsFrom)) |
-                                              (t < splat<D>(kUnscaledFrom))));
-  if (rare != 0) [[unlikely]] return exp_other_lanes(x, y, t, out, rare);
+  const unsigned other = lane_signs(mask_of<D>(not_less(ax, high_word_bound<D>(kThresholdsFrom)) |
+                                               (t < splat<D>(kUnscaledFrom))));
+  if (other != 0) [[unlikely]] {
+    *out = exp_other(x);
+    return lane_signs(mask_of<D>(not_less(ax, splat_bits<D>(0x7FF0000000000000u))));  // infinities and NaNs
+  }
   return 0;
 }
 

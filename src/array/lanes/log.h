@@ -7,11 +7,10 @@
 // So one form serves each range: the series within 2^-20 of a power of two
 // (computed only when a lane needs it), the hfsq form for the fraction bits m
 // from log_bounds::kHfsqFirst to kHfsqLast and the other form elsewhere,
-// chosen by masks.  The lanes outside the positive normal numbers are taken
-// again, out of line, by log_other_lanes for a vector that has any: there the
-// positive subnormals are scaled by 2^54 (exact) and go through the same
-// path with 54 taken off k, as in the scalar code.  Rare lanes: zeros, the
-// sign bit set, +inf and NaNs.
+// chosen by masks.  A lane outside the positive normal numbers sends its
+// vector, out of line, to log_other: there the positive subnormals are scaled
+// by 2^54 (exact) and go through the same path with 54 taken off k, as in the
+// scalar code.  Rare lanes: zeros, the sign bit set, +inf and NaNs.
 #pragma once
 
 #include "array/lanes/exp.h"
@@ -23,8 +22,8 @@ namespace vesk::lanes {
 namespace explog_detail {
 
 // log of x 2^-taken for x positive, normal and finite (plain: those lanes):
-// taken is 0, or 54 for a subnormal scaled by 2^54.
-template <int taken, class D> [[gnu::always_inline]] inline D log_normal(D x, I_of<D> plain) {
+// taken is 0, or 54 in a lane of a subnormal scaled by 2^54.
+template <class D> [[gnu::always_inline]] inline D log_normal(D x, I_of<D> plain, U_of<D> taken) {
   using namespace log_bounds;
   using U = U_of<D>;
 
@@ -37,7 +36,7 @@ template <int taken, class D> [[gnu::always_inline]] inline D log_normal(D x, I_
   const D xm = from_bits<D>(frac | (0x3FF0000000000000u - (i << 52)));
   const D f = xm - splat<D>(1.0);  // exact
   // k = (hx >> 20) - 1023 + i, as a binary64 through the low bits of 1.5 * 2^52.
-  const D dk = from_bits<D>((b >> 52) + i + (0x4338000000000000u - 1023 - taken)) - splat_bits<D>(0x4338000000000000u);
+  const D dk = from_bits<D>(((b >> 52) + i + (0x4338000000000000u - 1023)) - taken) - splat_bits<D>(0x4338000000000000u);
 
   const LogSeries<D> l = log_series(f);
   const D with_hfsq = log_hfsq_form(f, dk, l);
@@ -57,13 +56,14 @@ template <int taken, class D> [[gnu::always_inline]] inline D log_normal(D x, I_
   return y;
 }
 
-// The lanes log's common path leaves (rare, its mask; out, its results): the
-// positive subnormals through log_normal.  Returns the lanes still rare.
-template <class D> [[gnu::noinline]] unsigned log_other_lanes(D x, D* out, unsigned rare) {
+// A vector with a lane outside the positive normal numbers: the positive
+// subnormals scaled by 2^54 (exact) through log_normal with 54 taken off k.
+// The other lanes (zeros, the sign bit set, +inf, NaNs) are left to the caller.
+template <class D> [[gnu::noinline]] D log_other(D x) {
   const I_of<D> subnormal = (x > splat<D>(0.0)) & (x < splat_bits<D>(0x0010000000000000u));
-  const D scaled = x * splat<D>(two54);  // exact
-  *out = blend<D>(mask_of<D>(subnormal), log_normal<54>(scaled, subnormal), *out);
-  return rare & ~lane_signs(mask_of<D>(subnormal));
+  const I_of<D> normal = (x >= splat_bits<D>(0x0010000000000000u)) & (x <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu));
+  const D v = blend<D>(mask_of<D>(subnormal), x * splat<D>(two54), x);  // exact
+  return log_normal(v, normal | subnormal, mask_of<D>(subnormal) & 54u);
 }
 
 }  // namespace explog_detail
@@ -72,9 +72,11 @@ template <class D> [[gnu::always_inline]] inline unsigned log(D x, D* out) {
   using namespace explog_detail;
   // Positive, normal and finite: NaNs compare false.
   const I_of<D> plain = (x >= splat_bits<D>(0x0010000000000000u)) & (x <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu));
-  *out = log_normal<0>(x, plain);
-  const unsigned rare = lane_signs(mask_of<D>(plain)) ^ ((1u << lane_count<D>) - 1);
-  if (rare != 0) [[unlikely]] return log_other_lanes(x, out, rare);
+  *out = log_normal(x, plain, U_of<D>{});
+  if (lane_signs(mask_of<D>(plain)) != (1u << lane_count<D>) - 1) [[unlikely]] {
+    *out = log_other(x);
+    return lane_signs(mask_of<D>(~(x > splat<D>(0.0)) | (x > splat_bits<D>(0x7FEFFFFFFFFFFFFFu))));
+  }
   return 0;
 }
 

@@ -132,11 +132,6 @@ template <class D>
   *r = blend<D>(mask_of<D>(under), from_bits<D>(flip), v);
   return rare & ~lane_signs(mask_of<D>(computed | over | under));
 }
-// The same out of line, for the common pairs' vectors.
-template <class D>
-[[gnu::noinline]] unsigned pow_beyond(D z, U_of<D> flip, I_of<D> computed, D* r, unsigned rare) {
-  return pow_beyond_lanes(z, flip, computed, r, rare);
-}
 
 // log2 |x| then s 2^(y log2 |x|) for B vectors, in two passes (each pass's
 // dependency chain is about half of pow's, so more of them overlap in the
@@ -283,6 +278,13 @@ template <class D, int B> [[gnu::noinline]] void pow_other_vectors(const D* x, c
   for (int b = 0; b < B; ++b) rare[b] = pow_finish(c[b], g[b], computed[b], z[b], &out[b]);
 }
 
+// The same for a vector of common pairs whose rare lanes (rare) come from
+// pow_exp2 (z): s from x and y.  Returns the lanes left rare.
+template <class D> [[gnu::noinline]] unsigned pow_beyond(D x, D y, D z, D* r, unsigned rare) {
+  const U_of<D> s = as_unsigned<D>((x < splat<D>(0.0)) & ~integral(splat<D>(0.5) * y)) & 0x8000000000000000u;
+  return pow_beyond_lanes(z, s, I_of<D>{}, r, rare);
+}
+
 }  // namespace explog_detail
 
 template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) {
@@ -294,30 +296,51 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   D z;
   pow_general<D, 1>(&x, &y, &flip, out, &computed, &z);
   const unsigned rare = lane_signs(mask_of<D>(computed)) ^ ((1u << lane_count<D>) - 1);
-  if (rare != 0) [[unlikely]] return pow_beyond(z, flip, computed, out, rare);
+  if (rare != 0) [[unlikely]] return pow_beyond(x, y, z, out, rare);
   return 0;
 }
 
 // pow on B vectors at once: the common pairs' log2 |x| for every vector, then
-// 2^(y log2 |x|) for every vector (pow_general).  rare[b] is the mask pow
-// returns for vector b.
+// 2^(y log2 |x|) for every vector (pow_general); a block with any other pair
+// through pow_other_vectors.  rare[b] is the mask of vector b's lanes not yet
+// computed, and z[b] what pow_beyond takes for them (+0 where they are rare
+// for the scalar function).
 template <class D, int B>
-[[gnu::always_inline]] inline void pow_vectors(const D* x, const D* y, D* out, unsigned* rare) {
+[[gnu::always_inline]] inline void pow_vectors(const D* x, const D* y, D* out, unsigned* rare, D* z) {
   using namespace explog_detail;
+  D t1[B], t2[B];
   U_of<D> flip[B];
   U_of<D> all_plain = ~U_of<D>{};
-  for (int b = 0; b < B; ++b) all_plain &= mask_of<D>(pow_common_pairs(x[b], y[b], &flip[b]));
+  for (int b = 0; b < B; ++b) {
+    all_plain &= mask_of<D>(pow_common_pairs(x[b], y[b], &flip[b]));
+    const Log2Parts<D> l = pow_log2(magnitude(x[b]));
+    t1[b] = l.t1;
+    t2[b] = l.t2;
+  }
   if (lane_signs(all_plain) != (1u << lane_count<D>) - 1) [[unlikely]] {
-    pow_other_vectors<D, B>(x, y, out, rare);
+    // Copies, so that only they are addressed out of line.
+    D xs[B], ys[B], os[B];
+    unsigned rs[B];
+    for (int b = 0; b < B; ++b) xs[b] = x[b], ys[b] = y[b];
+    pow_other_vectors<D, B>(xs, ys, os, rs);
+    for (int b = 0; b < B; ++b) out[b] = os[b], rare[b] = rs[b], z[b] = D{};
     return;
   }
-  I_of<D> computed[B];
-  D z[B];
-  pow_general<D, B>(x, y, flip, out, computed, z);
   for (int b = 0; b < B; ++b) {
-    rare[b] = lane_signs(mask_of<D>(computed[b])) ^ ((1u << lane_count<D>) - 1);
-    if (rare[b] != 0) [[unlikely]] rare[b] = pow_beyond(z[b], flip[b], computed[b], &out[b], rare[b]);
+    I_of<D> computed;
+    out[b] = pow_exp2(y[b], t1[b], t2[b], flip[b], &computed, &z[b]);
+    rare[b] = lane_signs(mask_of<D>(computed)) ^ ((1u << lane_count<D>) - 1);
   }
+}
+
+// The same with the lanes beyond the range given their results: rare[b] is
+// the mask pow returns for vector b.
+template <class D, int B>
+[[gnu::always_inline]] inline void pow_vectors(const D* x, const D* y, D* out, unsigned* rare) {
+  D z[B];
+  pow_vectors<D, B>(x, y, out, rare, z);
+  for (int b = 0; b < B; ++b)
+    if (rare[b] != 0) rare[b] = explog_detail::pow_beyond(x[b], y[b], z[b], &out[b], rare[b]);
 }
 
 }  // namespace vesk::lanes
