@@ -150,10 +150,12 @@ template <class D, int B>
 
 // Lanes of v that are integers (an infinity counts as one): from 2^52 every
 // binary64 is, below it |v| + 2^52 - 2^52 is |v| rounded to an integer.
-template <class D> inline I_of<D> integral(D v) {
+// Masks here are unsigned (lane.h: SSE2 combines them with plain bit
+// operations).
+template <class D> inline U_of<D> integral(D v) {
   const D a = magnitude(v);
   const D two52 = splat<D>(4503599627370496.0);
-  return (a >= two52) | (((a + two52) - two52) == a);
+  return mask_of<D>(a >= two52) | mask_of<D>(((a + two52) - two52) == a);
 }
 
 // The classes of a vector's pairs for |x| normal, finite and not 1 (x_plain),
@@ -174,22 +176,21 @@ template <class D> inline I_of<D> integral(D v) {
 // the general path, which s gives the sign.
 template <class D> struct PowClasses {
   D result;
-  I_of<D> done, general;
-  U_of<D> s;
+  U_of<D> done, general, s;
 };
 template <class D> [[gnu::always_inline]] inline PowClasses<D> pow_classify(D x, D y) {
   using namespace vesk::pow_bounds;
-  using I = I_of<D>;
   using U = U_of<D>;
   const D xa = magnitude(x), ya = magnitude(y);
   const D inf = splat_bits<D>(0x7FF0000000000000u);
-  const I x_plain = (xa >= splat_bits<D>(0x0010000000000000u)) & (xa <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu)) &
-                    (xa != splat<D>(1.0));
-  const I negative_x = x < splat<D>(0.0);
-  const I y_integral = integral(y);
-  const U s = as_unsigned<D>(negative_x & y_integral & ~integral(splat<D>(0.5) * y)) & 0x8000000000000000u;
-  const I huge = ya >= high_word_bound<D>(kHugeAbove + 1);  // infinities too; NaNs fail
-  const I candidate = (ya < high_word_bound<D>(kHugeAbove + 1)) & ~(negative_x & ~y_integral);
+  const U x_plain = mask_of<D>(xa >= splat_bits<D>(0x0010000000000000u)) &
+                    mask_of<D>(xa <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu)) & mask_of<D>(xa != splat<D>(1.0));
+  const U negative_x = mask_of<D>(x < splat<D>(0.0));
+  const U y_integral = integral(y);
+  const U s = negative_x & y_integral & ~integral(splat<D>(0.5) * y) & 0x8000000000000000u;
+  const U huge = mask_of<D>(ya >= high_word_bound<D>(kHugeAbove + 1));  // infinities too; NaNs fail
+  const U invalid = negative_x & ~y_integral;  // a NaN y too
+  const U candidate = mask_of<D>(ya < high_word_bound<D>(kHugeAbove + 1)) & ~invalid;
 
   // |y| |log2 x| above 1200 for certain.
   const U bx = bits(xa);
@@ -197,37 +198,37 @@ template <class D> [[gnu::always_inline]] inline PowClasses<D> pow_classify(D x,
               splat_bits<D>(0x4338000000000000u);
   const D low = e + (from_bits<D>((bx & opaque_splat<U>(0x000FFFFFFFFFFFFFu)) | opaque_splat<U>(0x3FF0000000000000u)) -
                      splat<D>(1.0));
-  const I log_negative = low < splat<D>(0.0);
-  const D least = blend<D>(mask_of<D>(log_negative), splat<D>(-0.0861) - low, low);  // of |log2 x|, or below 0
-  const I bounded = candidate & ((ya * least) > splat<D>(1200.0));
-  const I infinite = ~(log_negative ^ (y < splat<D>(0.0)));
-  D r = from_bits<D>((bits(inf) & as_unsigned<D>(infinite)) ^ s);
+  const U log_negative = mask_of<D>(low < splat<D>(0.0));
+  const D least = blend<D>(log_negative, splat<D>(-0.0861) - low, low);  // of |log2 x|, or below 0
+  const U bounded = candidate & mask_of<D>((ya * least) > splat<D>(1200.0));
+  const U infinite = ~(log_negative ^ mask_of<D>(y < splat<D>(0.0)));
+  D r = from_bits<D>((bits(inf) & infinite) ^ s);
 
   // Huge exponents and infinite ones.
-  const I window = (xa >= high_word_bound<D>(kNearOneFirst)) & (xa < high_word_bound<D>(kNearOneLast + 1));
-  const I above_one = xa > splat<D>(1.0);
-  const I huge_infinite = ~(above_one ^ (y > splat<D>(0.0)));
-  r = blend<D>(mask_of<D>(huge), from_bits<D>((bits(inf) & as_unsigned<D>(huge_infinite)) ^ s), r);
-  I done = bounded | (huge & ~(window & (ya < high_word_bound<D>(kHugerAbove + 1))));
+  const U window = mask_of<D>(xa >= high_word_bound<D>(kNearOneFirst)) &
+                   mask_of<D>(xa < high_word_bound<D>(kNearOneLast + 1));
+  const U huge_infinite = ~(mask_of<D>(xa > splat<D>(1.0)) ^ mask_of<D>(y > splat<D>(0.0)));
+  r = blend<D>(huge, from_bits<D>((bits(inf) & huge_infinite) ^ s), r);
+  U done = bounded | (huge & ~(window & mask_of<D>(ya < high_word_bound<D>(kHugerAbove + 1))));
 
   // A negative base to a power that is not an integer, or a NaN one.
-  const I invalid = negative_x & ~y_integral;
-  r = blend<D>(mask_of<D>(invalid), splat<D>(kDefaultNaN), r);
+  r = blend<D>(invalid, splat<D>(kDefaultNaN), r);
   done |= invalid;
 
   // The exponents the scalar code answers first.
   constexpr uint64_t fraction = 0x000FFFFFFFFFFFFFu;
-  I first = I{};
-  if (any_lane(mask_of<D>(is_zero<D>(as_signed<D>(bits(y) & fraction)) & x_plain))) {
-    const I two = y == splat<D>(2.0), one = y == splat<D>(1.0), zero = y == splat<D>(0.0);
-    const I minus_one = y == splat<D>(-1.0), half = (y == splat<D>(0.5)) & (x > splat<D>(0.0));
+  U first = U{};
+  if (any_lane(mask_of<D>(is_zero<D>(as_signed<D>(bits(y) & fraction))) & x_plain)) {
+    const U two = mask_of<D>(y == splat<D>(2.0)), one = mask_of<D>(y == splat<D>(1.0));
+    const U zero = mask_of<D>(y == splat<D>(0.0)), minus_one = mask_of<D>(y == splat<D>(-1.0));
+    const U half = mask_of<D>(y == splat<D>(0.5)) & ~negative_x;
     D root;
     sqrt<D>(x, &root);
-    r = blend<D>(mask_of<D>(half), root, r);
-    r = blend<D>(mask_of<D>(minus_one), splat<D>(1.0) / x, r);
-    r = blend<D>(mask_of<D>(zero), splat<D>(1.0), r);
-    r = blend<D>(mask_of<D>(one), x, r);
-    r = blend<D>(mask_of<D>(two), x * x, r);
+    r = blend<D>(half, root, r);
+    r = blend<D>(minus_one, splat<D>(1.0) / x, r);
+    r = blend<D>(zero, splat<D>(1.0), r);
+    r = blend<D>(one, x, r);
+    r = blend<D>(two, x * x, r);
     first = two | one | zero | minus_one | half;
   }
   return {r, (done | first) & x_plain, candidate & ~bounded & ~first & x_plain, s};
@@ -240,12 +241,12 @@ template <class D>
   const unsigned all = (1u << lane_count<D>) - 1;
   unsigned rare = all;
   D r = c.result;
-  if (any_lane(mask_of<D>(c.general))) {
-    rare = pow_beyond_lanes(z, c.s, computed, &g, all) | ~lane_signs(mask_of<D>(c.general));
-    r = blend<D>(mask_of<D>(c.general), g, r);
+  if (any_lane(c.general)) {
+    rare = pow_beyond_lanes(z, c.s, computed, &g, all) | ~lane_signs(c.general);
+    r = blend<D>(c.general, g, r);
   }
   *out = r;
-  return rare & ~lane_signs(mask_of<D>(c.done)) & all;
+  return rare & ~lane_signs(c.done) & all;
 }
 
 // One vector with a pair other than the common one.
@@ -253,35 +254,28 @@ template <class D> [[gnu::noinline]] unsigned pow_other(D x, D y, D* out) {
   const PowClasses<D> c = pow_classify(x, y);
   D g = x, z = x;
   I_of<D> computed = I_of<D>{};
-  if (any_lane(mask_of<D>(c.general))) pow_general<D, 1>(&x, &y, &c.s, &g, &computed, &z);
+  if (any_lane(c.general)) pow_general<D, 1>(&x, &y, &c.s, &g, &computed, &z);
   return pow_finish(c, g, computed, z, out);
 }
 
-// B vectors, at least one with a pair other than the common one: through the
-// general path together where every vector needs it, else one by one.
-template <class D, int B> [[gnu::noinline]] void pow_other_vectors(const D* x, const D* y, D* out, unsigned* rare) {
-  PowClasses<D> c[B];
-  bool every = true;
+// B vectors, at least one with a pair other than the common one, given
+// log2 |x| (t1, t2: pow_log2 takes every lane): 2^(y log2 |x|) with s for
+// the vectors that have a lane needing it.
+template <class D, int B>
+[[gnu::noinline]] void pow_other_vectors(const D* x, const D* y, const D* t1, const D* t2, D* out, unsigned* rare) {
   for (int b = 0; b < B; ++b) {
-    c[b] = pow_classify(x[b], y[b]);
-    every = every && any_lane(mask_of<D>(c[b].general));
+    const PowClasses<D> c = pow_classify(x[b], y[b]);
+    D g = x[b], z = x[b];
+    I_of<D> computed = I_of<D>{};
+    if (any_lane(c.general)) g = pow_exp2(y[b], t1[b], t2[b], c.s, &computed, &z);
+    rare[b] = pow_finish(c, g, computed, z, &out[b]);
   }
-  if (!every) {
-    for (int b = 0; b < B; ++b) rare[b] = pow_other(x[b], y[b], &out[b]);
-    return;
-  }
-  D g[B], z[B];
-  I_of<D> computed[B];
-  U_of<D> s[B];
-  for (int b = 0; b < B; ++b) s[b] = c[b].s;
-  pow_general<D, B>(x, y, s, g, computed, z);
-  for (int b = 0; b < B; ++b) rare[b] = pow_finish(c[b], g[b], computed[b], z[b], &out[b]);
 }
 
 // The same for a vector of common pairs whose rare lanes (rare) come from
 // pow_exp2 (z): s from x and y.  Returns the lanes left rare.
 template <class D> [[gnu::noinline]] unsigned pow_beyond(D x, D y, D z, D* r, unsigned rare) {
-  const U_of<D> s = as_unsigned<D>((x < splat<D>(0.0)) & ~integral(splat<D>(0.5) * y)) & 0x8000000000000000u;
+  const U_of<D> s = mask_of<D>(x < splat<D>(0.0)) & ~integral(splat<D>(0.5) * y) & 0x8000000000000000u;
   return pow_beyond_lanes(z, s, I_of<D>{}, r, rare);
 }
 
@@ -319,10 +313,10 @@ template <class D, int B>
   }
   if (lane_signs(all_plain) != (1u << lane_count<D>) - 1) [[unlikely]] {
     // Copies, so that only they are addressed out of line.
-    D xs[B], ys[B], os[B];
+    D xs[B], ys[B], t1s[B], t2s[B], os[B];
     unsigned rs[B];
-    for (int b = 0; b < B; ++b) xs[b] = x[b], ys[b] = y[b];
-    pow_other_vectors<D, B>(xs, ys, os, rs);
+    for (int b = 0; b < B; ++b) xs[b] = x[b], ys[b] = y[b], t1s[b] = t1[b], t2s[b] = t2[b];
+    pow_other_vectors<D, B>(xs, ys, t1s, t2s, os, rs);
     for (int b = 0; b < B; ++b) out[b] = os[b], rare[b] = rs[b], z[b] = D{};
     return;
   }
