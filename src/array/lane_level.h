@@ -69,13 +69,13 @@ struct SinCosK {
 };
 
 // Each form's loop over the kernel K; power takes its vectors in blocks of
-// eight (lanes::pow_vectors).
+// four (lanes::pow_vectors).
 template <class D, class K>
 constexpr Unary map_Unary = map_unary<D, K>;
 template <class D, class K>
 constexpr Binary map_Binary = map_binary<D, K>;
 template <class D>
-constexpr Binary map_Binary<D, PowerK> = map_binary_blocks<D, PowerK, 8>;
+constexpr Binary map_Binary<D, PowerK> = map_binary_blocks<D, PowerK, 4>;
 template <class D, class K>
 constexpr Pair map_Pair = map_sincos<D, K>;
 

@@ -35,7 +35,9 @@ namespace vesk::lanes {
 namespace explog_detail {
 
 // The lanes that take the common path; *flip gets the sign bit where s = -1.
-template <class D> [[gnu::always_inline]] inline I_of<D> pow_common_pairs(D x, D y, U_of<D>* flip_out) {
+// Without kBoundY the bound on |y| is left to the caller.
+template <class D, bool kBoundY = true>
+[[gnu::always_inline]] inline I_of<D> pow_common_pairs(D x, D y, U_of<D>* flip_out) {
   using I = I_of<D>;
   using U = U_of<D>;
   constexpr uint64_t fraction = 0x000FFFFFFFFFFFFFu;
@@ -44,8 +46,8 @@ template <class D> [[gnu::always_inline]] inline I_of<D> pow_common_pairs(D x, D
   // x positive, or negative with y an integer.
   const D xa = magnitude(x);
   I plain = (xa >= splat_bits<D>(0x0010000000000000u)) & (xa <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu)) &
-            (xa != splat<D>(1.0)) & (magnitude(y) < splat<D>(4096.0)) &
-            ~is_zero<D>(as_signed<D>(bits(y) & fraction));
+            (xa != splat<D>(1.0)) & ~is_zero<D>(as_signed<D>(bits(y) & fraction));
+  if constexpr (kBoundY) plain &= magnitude(y) < splat<D>(4096.0);
   I sign_ok = x > splat<D>(0.0);
   U flip = U{};  // the sign bit where s = -1
   const I negative_x = x < splat<D>(0.0);
@@ -259,15 +261,34 @@ template <class D> [[gnu::noinline]] unsigned pow_other(D x, D y, D* out) {
 }
 
 // B vectors, at least one with a pair other than the common one, given
-// log2 |x| (t1, t2: pow_log2 takes every lane): 2^(y log2 |x|) with s for
-// the vectors that have a lane needing it.
-template <class D, int B>
+// log2 |x| (t1, t2: pow_log2 takes every lane) or, without kHaveLog2, taking
+// it where needed: 2^(y log2 |x|) with s for the vectors that have a lane
+// needing it.
+template <class D, int B, bool kHaveLog2>
 [[gnu::noinline]] void pow_other_vectors(const D* x, const D* y, const D* t1, const D* t2, D* out, unsigned* rare) {
+  constexpr unsigned all = (1u << lane_count<D>) - 1;
   for (int b = 0; b < B; ++b) {
+    if constexpr (kHaveLog2) {  // a vector of common pairs (|y| < 4096 here) as in pow
+      U_of<D> flip;
+      if (lane_signs(mask_of<D>(pow_common_pairs<D, false>(x[b], y[b], &flip))) == all) {
+        I_of<D> computed;
+        D z;
+        out[b] = pow_exp2(y[b], t1[b], t2[b], flip, &computed, &z);
+        rare[b] = pow_beyond_lanes(z, flip, computed, &out[b], lane_signs(mask_of<D>(computed)) ^ all);
+        continue;
+      }
+    }
     const PowClasses<D> c = pow_classify(x[b], y[b]);
     D g = x[b], z = x[b];
     I_of<D> computed = I_of<D>{};
-    if (any_lane(c.general)) g = pow_exp2(y[b], t1[b], t2[b], c.s, &computed, &z);
+    if (any_lane(c.general)) {
+      if constexpr (kHaveLog2) {
+        g = pow_exp2(y[b], t1[b], t2[b], c.s, &computed, &z);
+      } else {
+        const Log2Parts<D> l = pow_log2(magnitude(x[b]));
+        g = pow_exp2(y[b], l.t1, l.t2, c.s, &computed, &z);
+      }
+    }
     rare[b] = pow_finish(c, g, computed, z, &out[b]);
   }
 }
@@ -294,6 +315,40 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
   return 0;
 }
 
+// The signed 16-bit parts of a and b, the greater of each: in the top part
+// of each lane the sign, the exponent and 4 fraction bits, which order
+// magnitudes (and put the NaNs and infinities above every finite value).
+template <class D> inline U_of<D> max_of_16_bit_parts(U_of<D> a, U_of<D> b) {
+  using U = U_of<D>;
+#if defined(__AVX2__)
+  if constexpr (lane_count<D> == 4)
+    return __builtin_bit_cast(U, _mm256_max_epi16(__builtin_bit_cast(__m256i, a), __builtin_bit_cast(__m256i, b)));
+#endif
+#if defined(__SSE2__)
+  if constexpr (lane_count<D> == 2)
+    return __builtin_bit_cast(U, _mm_max_epi16(__builtin_bit_cast(__m128i, a), __builtin_bit_cast(__m128i, b)));
+#endif
+  typedef int16_t P __attribute__((vector_size(sizeof(U_of<D>))));
+  const P pa = __builtin_bit_cast(P, a), pb = __builtin_bit_cast(P, b);
+  return __builtin_bit_cast(U_of<D>, pa > pb ? pa : pb);
+}
+
+// pow_other_vectors on copies, so that only they are addressed out of line;
+// z[b] = +0: pow_other_vectors leaves only lanes for the scalar function.
+template <class D, int B, bool kHaveLog2>
+[[gnu::always_inline]] inline void pow_other_block(const D* x, const D* y, const D* t1, const D* t2, D* out,
+                                                   unsigned* rare, D* z) {
+  D xs[B], ys[B], t1s[B], t2s[B], os[B];
+  unsigned rs[B];
+  for (int b = 0; b < B; ++b) {
+    xs[b] = x[b];
+    ys[b] = y[b];
+    if constexpr (kHaveLog2) t1s[b] = t1[b], t2s[b] = t2[b];
+  }
+  explog_detail::pow_other_vectors<D, B, kHaveLog2>(xs, ys, t1s, t2s, os, rs);
+  for (int b = 0; b < B; ++b) out[b] = os[b], rare[b] = rs[b], z[b] = D{};
+}
+
 // pow on B vectors at once: the common pairs' log2 |x| for every vector, then
 // 2^(y log2 |x|) for every vector (pow_general); a block with any other pair
 // through pow_other_vectors.  rare[b] is the mask of vector b's lanes not yet
@@ -302,22 +357,24 @@ template <class D> [[gnu::always_inline]] inline unsigned pow(D x, D y, D* out) 
 template <class D, int B>
 [[gnu::always_inline]] inline void pow_vectors(const D* x, const D* y, D* out, unsigned* rare, D* z) {
   using namespace explog_detail;
+  // |y| from 4096 (or a NaN) anywhere in the block: no log2 for it here.
+  U_of<D> top = U_of<D>{};
+  for (int b = 0; b < B; ++b) top = max_of_16_bit_parts<D>(top, bits(magnitude(y[b])));
+  if (lane_signs(mask_of<D>(as_signed<D>(top >> 48) >= 0x40B0)) != 0) [[unlikely]] {  // 4096 = 0x40B0...
+    pow_other_block<D, B, false>(x, y, nullptr, nullptr, out, rare, z);
+    return;
+  }
   D t1[B], t2[B];
   U_of<D> flip[B];
   U_of<D> all_plain = ~U_of<D>{};
   for (int b = 0; b < B; ++b) {
-    all_plain &= mask_of<D>(pow_common_pairs(x[b], y[b], &flip[b]));
+    all_plain &= mask_of<D>(pow_common_pairs<D, false>(x[b], y[b], &flip[b]));
     const Log2Parts<D> l = pow_log2(magnitude(x[b]));
     t1[b] = l.t1;
     t2[b] = l.t2;
   }
   if (lane_signs(all_plain) != (1u << lane_count<D>) - 1) [[unlikely]] {
-    // Copies, so that only they are addressed out of line.
-    D xs[B], ys[B], t1s[B], t2s[B], os[B];
-    unsigned rs[B];
-    for (int b = 0; b < B; ++b) xs[b] = x[b], ys[b] = y[b], t1s[b] = t1[b], t2s[b] = t2[b];
-    pow_other_vectors<D, B>(xs, ys, t1s, t2s, os, rs);
-    for (int b = 0; b < B; ++b) out[b] = os[b], rare[b] = rs[b], z[b] = D{};
+    pow_other_block<D, B, true>(x, y, t1, t2, out, rare, z);
     return;
   }
   for (int b = 0; b < B; ++b) {
