@@ -138,18 +138,27 @@ template <class D> [[gnu::always_inline]] inline D exp_reduced_lanes(D x, D t) {
 
 // A vector with a lane the common path does not take: there overflow (x
 // above o_threshold, +inf), underflow (below u_threshold, +0) and the results
-// at or below the normal range (k + 1000 into the exponent field, then one
-// multiplication by 2^-1000, given 1.0 in the other lanes) are the scalar
-// code's.  The NaNs and infinities are left to the caller.
+// at or below the normal range are the scalar code's, in lanes.  For k below
+// kUnscaledFrom the scalar code rounds y 2^(k + 1000) times 2^-1000 once: a
+// result 2^k y from 2^-1022 up is exact, 2^k y itself; below, it is y 2^k
+// rounded to a multiple of 2^-1074, that is u = y 2^(k + 1074) (below 2^52)
+// rounded to an integer, which u + 2^52 gives in its low bits (no operation
+// here has a subnormal operand or result).  The NaNs and infinities are left
+// to the caller.
 template <class D> [[gnu::noinline, gnu::cold]] D exp_other(D x) {
   using namespace exp_bounds;
-  const D t = exp_k(x);
-  const D y = exp_reduced_lanes(x, t);
-  const U_of<D> low = mask_of<D>((t < splat<D>(kUnscaledFrom)) & (x >= splat<D>(u_threshold)));
-  const D v = blend<D>(low, from_bits<D>(bits(y) + integral_times_2_52(t + splat<D>(1000.0))), splat<D>(1.0));
-  D r = blend<D>(low, v * splat_bits<D>(0x0170000000000000u), exp_scaled(x, t, y));  // 2^-1000
-  r = blend<D>(mask_of<D>(x > splat<D>(o_threshold)), splat_bits<D>(0x7FF0000000000000u), r);
-  return zero_where<D>(x < splat<D>(u_threshold), r);
+  const U_of<D> over = mask_of<D>(x > splat<D>(o_threshold)), under = mask_of<D>(x < splat<D>(u_threshold));
+  D r = from_bits<D>(bits(splat_bits<D>(0x7FF0000000000000u)) & over);  // +inf or +0
+  if (lane_signs(over | under) != (1u << lane_count<D>) - 1) {
+    const D t = exp_k(x);
+    const D y = exp_reduced_lanes(x, t);
+    const U_of<D> two52 = bits(splat<D>(4503599627370496.0));
+    const D u = from_bits<D>(bits(y) + integral_times_2_52(t + splat<D>(1074.0)));
+    const D subnormal = from_bits<D>(bits(u + from_bits<D>(two52)) - two52);
+    const U_of<D> low = mask_of<D>((t < splat<D>(kUnscaledFrom)) & (u < from_bits<D>(two52)));
+    r = blend<D>(over | under, r, blend<D>(low, subnormal, exp_scaled(x, t, y)));
+  }
+  return r;
 }
 
 }  // namespace explog_detail
