@@ -57,13 +57,19 @@ template <class D> [[gnu::always_inline]] inline D log_normal(D x, I_of<D> plain
 }
 
 // A vector with a lane outside the positive normal numbers: the positive
-// subnormals scaled by 2^54 (exact) through log_normal with 54 taken off k.
-// The other lanes (zeros, the sign bit set, +inf, NaNs) are left to the caller.
+// subnormals scaled by 2^54 through log_normal with 54 taken off k.  A
+// subnormal x is m 2^-1074 for its bits m, so x 2^54 is m 2^-1020, the
+// integer m (from the low bits of 2^52 + m) times 2^-1020: exact, with no
+// subnormal operand.  The other lanes (zeros, the sign bit set, +inf, NaNs)
+// are left to the caller.
 template <class D> [[gnu::noinline]] D log_other(D x) {
-  const I_of<D> subnormal = (x > splat<D>(0.0)) & (x < splat_bits<D>(0x0010000000000000u));
-  const I_of<D> normal = (x >= splat_bits<D>(0x0010000000000000u)) & (x <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu));
-  const D v = blend<D>(mask_of<D>(subnormal), x * splat<D>(two54), x);  // exact
-  return log_normal(v, normal | subnormal, mask_of<D>(subnormal) & 54u);
+  const U_of<D> subnormal = mask_of<D>(x > splat<D>(0.0)) & mask_of<D>(x < splat_bits<D>(0x0010000000000000u));
+  const U_of<D> normal = mask_of<D>(x >= splat_bits<D>(0x0010000000000000u)) &
+                         mask_of<D>(x <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu));
+  const D two52 = splat<D>(4503599627370496.0);
+  const D m = from_bits<D>(bits(x) | bits(two52)) - two52;
+  const D v = blend<D>(subnormal, m * splat_bits<D>(0x0030000000000000u), x);  // 2^-1020
+  return log_normal(v, as_signed<D>(normal | subnormal), subnormal & 54u);
 }
 
 }  // namespace explog_detail
@@ -75,7 +81,7 @@ template <class D> [[gnu::always_inline]] inline unsigned log(D x, D* out) {
   *out = log_normal(x, plain, U_of<D>{});
   if (lane_signs(mask_of<D>(plain)) != (1u << lane_count<D>) - 1) [[unlikely]] {
     *out = log_other(x);
-    return lane_signs(mask_of<D>(~(x > splat<D>(0.0)) | (x > splat_bits<D>(0x7FEFFFFFFFFFFFFFu))));
+    return lane_signs(~mask_of<D>(x > splat<D>(0.0)) | mask_of<D>(x > splat_bits<D>(0x7FEFFFFFFFFFFFFFu)));
   }
   return 0;
 }
