@@ -20,11 +20,11 @@
 // y's sign for R = 0, the sign of x, the addition of y when the signs
 // differ, the snap) is the scalar routine's own operations on the same
 // values.  A vector with any other lane goes, out of line, to mod_other:
-// there a finite x with |q| of 2^52 or more (an
-// infinite q too) and a y that is not an integer gives the zero with y's sign,
-// as the snap does in the scalar routine whatever the remainder (q is then its
-// own nearest integer).  Every other lane is rare: among them the x of
-// magnitude 2^1023 and up, where k |y| and kh yh could round to an infinity.
+// there a finite x with |q| of 2^52 or more (an infinite q too) and a y that
+// is not an integer gives the zero with y's sign, as the snap does in the
+// scalar routine whatever the remainder (q is then its own nearest integer).
+// Every other lane is rare: among them the x of magnitude 2^1023 and up,
+// where k |y| and kh yh could round to an infinity.
 #pragma once
 
 #include <cstdint>
@@ -113,13 +113,17 @@ template <class D>
 // A vector with a lane that is not common: the zero with y's sign where
 // mod_detail::wide_quotient holds, as the snap gives it in the scalar routine
 // whatever the remainder (q is then its own nearest integer).
+// *rare gets the lanes left for the scalar function: those neither in common
+// (the common lanes' bits) nor zeros of y's sign.
 template <class D>
-[[gnu::noinline]] D mod_other(D x, D y, D q) {
+[[gnu::noinline, gnu::cold]] D mod_other(D x, D y, D q, unsigned common, unsigned* rare) {
   const U_of<D> magnitude = bits(splat_bits<D>(0x7FFFFFFFFFFFFFFFu));
   const I_of<D> wide = mod_detail::wide_quotient(from_bits<D>(bits(x) & magnitude), from_bits<D>(bits(y) & magnitude),
                                                  from_bits<D>(bits(q) & magnitude));
+  const unsigned wide_lanes = lane_signs(wide);
+  *rare = ~(common | wide_lanes) & ((1u << lane_count<D>) - 1);
   const D zero_y = from_bits<D>(bits(y) & ~magnitude);
-  if (lane_signs(wide) == (1u << lane_count<D>) - 1) return zero_y;
+  if (wide_lanes == (1u << lane_count<D>) - 1) return zero_y;
   return select(wide, zero_y, mod_lanes(x, y, q));
 }
 
@@ -132,9 +136,11 @@ inline unsigned mod(D x, D y, D* out) {
   const D aq = from_bits<D>(bits(q) & magnitude);
   const I_of<D> common = both<D>(both<D>(ax < splat_bits<D>(0x7FE0000000000000u), ay >= splat_bits<D>(0x0010000000000000u)),
                                  both<D>(ay < splat_bits<D>(0x7E30000000000000u), aq < splat_bits<D>(0x4320000000000000u)));
-  if (lane_signs(common) != (1u << lane_count<D>) - 1) [[unlikely]] {
-    *out = mod_other(x, y, q);
-    return ~lane_signs(either<D>(common, mod_detail::wide_quotient(ax, ay, aq))) & ((1u << lane_count<D>) - 1);
+  const unsigned common_lanes = lane_signs(common);
+  if (common_lanes != (1u << lane_count<D>) - 1) [[unlikely]] {
+    unsigned rare;
+    *out = mod_other(x, y, q, common_lanes, &rare);
+    return rare;
   }
   *out = mod_lanes(x, y, q);
   return 0;
