@@ -144,22 +144,25 @@ void map_binary(const double* x, const double* y, double* r, size_t n) {
 
 // Blocks of B vectors through a kernel that interleaves their independent
 // chains (Kernel::block, the same operations lane by lane), then the rest as
-// map_binary does.  A block is loaded whole before any of it is stored.
+// map_binary does.  A block is loaded whole before any of it is stored.  The
+// kernel marks the lanes it leaves and gives one more vector for each
+// (aux[b]), from which Kernel::fix completes them, handing what is still rare
+// to the scalar function (fix_rare).
 template <class D, class Kernel, int B>
 [[gnu::noinline]] void map_binary_block_vectors(const double* x, const double* y, double* r, size_t n) {
   constexpr size_t N = lane_count<D>;
   constexpr unsigned all = (1u << N) - 1;
   size_t i = 0;
   for (; i + B * N <= n; i += B * N) {
-    D u[B], v[B], out[B];
+    D u[B], v[B], out[B], aux[B];
     unsigned rare[B];
     for (int b = 0; b < B; ++b) {
       u[b] = load<D>(x + i + b * N);
       v[b] = load<D>(y + i + b * N);
     }
-    Kernel::template block<B>(u, v, out, rare);
+    Kernel::template block<B>(u, v, out, rare, aux);
     for (int b = 0; b < B; ++b) {
-      if ((rare[b] & all) != 0) [[unlikely]] out[b] = fix_rare<D, Kernel>(rare[b] & all, u[b], v[b], out[b]);
+      if ((rare[b] & all) != 0) [[unlikely]] out[b] = Kernel::fix(rare[b] & all, u[b], v[b], aux[b], out[b]);
       store<D>(r + i + b * N, out[b]);
     }
   }

@@ -45,7 +45,16 @@ struct PowerK {
   template <class D>
   unsigned operator()(D x, D y, D* out) const { return lanes::pow<D>(x, y, out); }
   template <int B, class D>
-  static void block(const D* x, const D* y, D* out, unsigned* rare) { lanes::pow_vectors<D, B>(x, y, out, rare); }
+  static void block(const D* x, const D* y, D* out, unsigned* rare, D* z) {
+    lanes::pow_vectors<D, B>(x, y, out, rare, z);
+  }
+  // A block's vector with lanes left: those beyond the range in lanes
+  // (lanes::pow_vectors gives z), the rest through the scalar function.
+  template <class D>
+  [[gnu::noinline]] static D fix(unsigned rare, D x, D y, D z, D out) {
+    const unsigned left = lanes::explog_detail::pow_beyond(x, y, z, &out, rare);
+    return left != 0 ? fix_rare<D, PowerK>(left, x, y, out) : out;
+  }
   static double scalar(double x, double y) { return vesk_scalar_Power(x, y); }
 };
 struct ModK {
@@ -84,13 +93,13 @@ struct SineCosinePassesK : TrigPasses {
 constexpr size_t kTrigBlock = 16;  // vectors per block
 
 // Each form's loop over the kernel K; power takes its vectors in blocks of
-// eight (lanes::pow_vectors).
+// four (lanes::pow_vectors).
 template <class D, class K>
 constexpr Unary map_Unary = map_unary<D, K>;
 template <class D, class K>
 constexpr Binary map_Binary = map_binary<D, K>;
 template <class D>
-constexpr Binary map_Binary<D, PowerK> = map_binary_blocks<D, PowerK, 8>;
+constexpr Binary map_Binary<D, PowerK> = map_binary_blocks<D, PowerK, 4>;
 template <class D>
 constexpr Unary map_Unary<D, SinK> = map_unary_two_pass<D, SinePassesK, kTrigBlock>;
 template <class D>

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -101,6 +105,83 @@ TEST(ArrayFrame, ModNearTheLargestDouble) {
                                       [](const Function& f) { return std::string(f.name) == "mod"; });
   for (const Level* level : vesk_array_test::levels())
     EXPECT_EQ("", vesk_array_test::run(*level, mod, xs, ys, 1, Placement::kSeparate)) << level->name;
+}
+
+// The pairs and arguments the lanes answer by rule rather than by the core:
+// each class's inputs interleaved with common ones (so that a vector holds
+// both), in one long array per class (blocks of vectors and a tail), at
+// every level.
+const Function& function_named(const char* name) {
+  return *std::find_if(vesk_array_test::functions().begin(), vesk_array_test::functions().end(),
+                       [name](const Function& f) { return std::string(f.name) == name; });
+}
+double uniform_in(std::mt19937_64& rng, double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+double any_sign(std::mt19937_64& rng, double v) { return (rng() & 1) ? -v : v; }
+
+TEST(ArrayFrame, RuledClassesMixedWithCommonInputs) {
+  using Draw = std::function<std::pair<double, double>(std::mt19937_64&)>;
+  struct Class {
+    const char* function;
+    const char* what;
+    Draw draw;
+  };
+  const Class classes[] = {
+      {"pow", "odd integer exponents of negative bases beyond overflow and underflow",
+       [](std::mt19937_64& r) {
+         const double y = 2.0 * std::floor(uniform_in(r, 400.0, 1500.0)) + 1.0;
+         return std::pair{-uniform_in(r, 1.5, 8.0), any_sign(r, y)};
+       }},
+      {"pow", "|y log2 x| from 1000 to 1500, either side of 1",
+       [](std::mt19937_64& r) {
+         const double x = std::exp2(any_sign(r, uniform_in(r, 0.001, 4.0)));
+         return std::pair{x, any_sign(r, uniform_in(r, 1000.0, 1500.0)) / std::log2(x)};
+       }},
+      {"pow", "bases just below and above 1 with |y| up to 2^31",
+       [](std::mt19937_64& r) {
+         const double x = 1.0 + any_sign(r, std::exp2(-uniform_in(r, 1.0, 30.0)));
+         return std::pair{x, any_sign(r, std::exp2(uniform_in(r, 8.0, 31.0)))};
+       }},
+      {"pow", "exponents that are zeros or powers of two, bases of either sign",
+       [](std::mt19937_64& r) {
+         const double ys[] = {2.0, 1.0, 0.0, -0.0, -1.0, 0.5, -0.5, 4.0, -2.0, 0.25, 1024.0, 0x1p31, 0x1p32};
+         return std::pair{any_sign(r, std::exp2(uniform_in(r, -40.0, 40.0))), ys[r() % std::size(ys)]};
+       }},
+      {"pow", "huge and infinite exponents, bases of either sign, some within 2^-20 of 1",
+       [](std::mt19937_64& r) {
+         const double near = 1.0 + any_sign(r, std::exp2(-uniform_in(r, 19.0, 23.0)));
+         const double x = (r() & 1) ? near : std::exp2(uniform_in(r, -10.0, 10.0));
+         double y = std::exp2(uniform_in(r, 31.0, 80.0));
+         if (r() % 4 == 0) y = std::floor(y / 2) * 2 + 1;  // odd below 2^53
+         if (r() % 8 == 0) y = INFINITY;
+         return std::pair{any_sign(r, x), any_sign(r, y)};
+       }},
+      {"pow", "negative bases, exponents that are not integers",
+       [](std::mt19937_64& r) { return std::pair{-uniform_in(r, 0.1, 10.0), uniform_in(r, -1e6, 1e6)}; }},
+      {"exp", "beyond the thresholds and below the normal range",
+       [](std::mt19937_64& r) { return std::pair{any_sign(r, uniform_in(r, 700.0, 760.0)), 0.0}; }},
+      {"log", "subnormals",
+       [](std::mt19937_64& r) { return std::pair{std::exp2(uniform_in(r, -1074.0, -1022.0)), 0.0}; }},
+      {"mod", "quotients of 2^52 and more, or overflowing",
+       [](std::mt19937_64& r) {
+         const double ys[] = {any_sign(r, uniform_in(r, 1e-10, 2e-10)), any_sign(r, std::exp2(uniform_in(r, -1074.0, -1022.0))),
+                              std::floor(uniform_in(r, 1.0, 100.0)), any_sign(r, 0.3)};
+         const double x = (r() % 16 == 0) ? INFINITY : std::exp2(uniform_in(r, 60.0, 1023.0));
+         return std::pair{any_sign(r, x), ys[r() % std::size(ys)]};
+       }},
+  };
+  std::mt19937_64 rng(21);
+  for (const Class& c : classes) {
+    const Function& f = function_named(c.function);
+    std::vector<uint64_t> xs, ys;
+    while (xs.size() < 4099) {
+      std::pair<double, double> v = c.draw(rng);
+      if (rng() % 3 == 0) v = {uniform_in(rng, 0.5, 8.0), uniform_in(rng, -20.0, 20.0)};  // a common input
+      xs.push_back(std::bit_cast<uint64_t>(v.first));
+      if (f.arity == 2) ys.push_back(std::bit_cast<uint64_t>(v.second));
+    }
+    for (const Level* level : vesk_array_test::levels())
+      EXPECT_EQ("", vesk_array_test::run(*level, f, xs, ys, 1, Placement::kSeparate)) << level->name << ": " << c.what;
+  }
 }
 
 TEST(ArrayFrame, LevelRequests) {

@@ -10,9 +10,12 @@
 // exp_reduced's 1 - ((lo - r c / (2 - c)) - hi) is the unreduced
 // 1 - ((r c / (c - 2)) - r): c - 2 is -(2 - c) exactly, so the quotients are
 // negatives of each other, and 0 - q - r equals -q - r for every q.  Below
-// 2^-28 the result 1 + x is selected.  Rare lanes: |x| >= 709.78 or not finite
-// (overflow, underflow and the NaN and infinity rules), and k below
-// kUnscaledFrom (a result at or below the normal range, scaled by 2^-1000).
+// 2^-28 the result 1 + x is selected.  The lanes with |x| >= 709.78 or not
+// finite, or with k below kUnscaledFrom, send their vector, out of line, to
+// exp_other: there overflow (x above o_threshold, +inf), underflow (below
+// u_threshold, +0) and the results at or below the normal range (k + 1000
+// into the exponent field, then one multiplication by 2^-1000) are the
+// scalar code's, in lanes.  Rare lanes: the NaNs and infinities.
 #pragma once
 
 #include <type_traits>
@@ -111,23 +114,70 @@ template <class D> inline U_of<D> integral_times_2_52(D t) {
 
 }  // namespace explog_detail
 
+namespace explog_detail {
+
+// k from the general reduction; it is +-1 over the whole range
+// ln2/2 < |x| <= 1.5 ln2 or so, as there, and +0 below.
+template <class D> [[gnu::always_inline]] inline D exp_k(D x) {
+  using namespace exp_bounds;
+  const D h = copy_sign(splat<D>(0.5), x);
+  return zero_where<D>(magnitude(x) < high_word_bound<D>(kHalfLn2 + 1), trunc_to_integral((splat<D>(inv_ln2) * x) + h));
+}
+
+// e^x for k = t on the common path's operations, y being e^r: 2^k y, or
+// 1 + x below 2^-28.
+template <class D> [[gnu::always_inline]] inline D exp_scaled(D x, D t, D y) {
+  using namespace exp_bounds;
+  const D scaled = from_bits<D>(bits(y) + integral_times_2_52(t));
+  return blend<D>(mask_of<D>(magnitude(x) < high_word_bound<D>(kSmallFrom)), splat<D>(1.0) + x, scaled);
+}
+template <class D> [[gnu::always_inline]] inline D exp_reduced_lanes(D x, D t) {
+  const ExpReduction<D> xr = exp_reduce(x, t);
+  return exp_reduced(xr.hi, xr.lo);
+}
+
+// A vector with a lane the common path does not take: there overflow (x
+// above o_threshold, +inf), underflow (below u_threshold, +0) and the results
+// at or below the normal range are the scalar code's, in lanes.  For k below
+// kUnscaledFrom the scalar code rounds y 2^(k + 1000) times 2^-1000 once: a
+// result 2^k y from 2^-1022 up is exact, 2^k y itself; below, it is y 2^k
+// rounded to a multiple of 2^-1074, that is u = y 2^(k + 1074) (below 2^52)
+// rounded to an integer, which u + 2^52 gives in its low bits (no operation
+// here has a subnormal operand or result).  The NaNs and infinities are left
+// to the caller.
+template <class D> [[gnu::noinline, gnu::cold]] D exp_other(D x) {
+  using namespace exp_bounds;
+  const U_of<D> over = mask_of<D>(x > splat<D>(o_threshold)), under = mask_of<D>(x < splat<D>(u_threshold));
+  D r = from_bits<D>(bits(splat_bits<D>(0x7FF0000000000000u)) & over);  // +inf or +0
+  if (lane_signs(over | under) != (1u << lane_count<D>) - 1) {
+    const D t = exp_k(x);
+    const D y = exp_reduced_lanes(x, t);
+    const U_of<D> two52 = bits(splat<D>(4503599627370496.0));
+    const D u = from_bits<D>(bits(y) + integral_times_2_52(t + splat<D>(1074.0)));
+    const D subnormal = from_bits<D>(bits(u + from_bits<D>(two52)) - two52);
+    const U_of<D> low = mask_of<D>((t < splat<D>(kUnscaledFrom)) & (u < from_bits<D>(two52)));
+    r = blend<D>(over | under, r, blend<D>(low, subnormal, exp_scaled(x, t, y)));
+  }
+  return r;
+}
+
+}  // namespace explog_detail
+
 template <class D> [[gnu::always_inline]] inline unsigned exp(D x, D* out) {
   using namespace explog_detail;
   using namespace exp_bounds;
   const D ax = magnitude(x);  // the thresholds on |x| as comparisons of values: NaNs compare false
 
-  // k from the general reduction; it is +-1 over the whole range
-  // ln2/2 < |x| <= 1.5 ln2 or so, as there, and +0 below.
-  const D h = copy_sign(splat<D>(0.5), x);
-  const D t = zero_where<D>(ax < high_word_bound<D>(kHalfLn2 + 1),
-                            trunc_to_integral((splat<D>(inv_ln2) * x) + h));
-  const ExpReduction<D> xr = exp_reduce(x, t);
-  const D y = exp_reduced(xr.hi, xr.lo);
-  const D scaled = from_bits<D>(bits(y) + integral_times_2_52(t));
-  *out = blend<D>(mask_of<D>(ax < high_word_bound<D>(kSmallFrom)), splat<D>(1.0) + x, scaled);
+  const D t = exp_k(x);
+  *out = exp_scaled(x, t, exp_reduced_lanes(x, t));
   // |x| >= 709.78 or a NaN; k below kUnscaledFrom.
-  return lane_signs(mask_of<D>(not_less(ax, high_word_bound<D>(kThresholdsFrom)) |
-                               (t < splat<D>(kUnscaledFrom))));
+  const unsigned other = lane_signs(mask_of<D>(not_less(ax, high_word_bound<D>(kThresholdsFrom)) |
+                                               (t < splat<D>(kUnscaledFrom))));
+  if (other != 0) [[unlikely]] {
+    *out = exp_other(x);
+    return lane_signs(mask_of<D>(not_less(ax, splat_bits<D>(0x7FF0000000000000u))));  // infinities and NaNs
+  }
+  return 0;
 }
 
 }  // namespace vesk::lanes

@@ -19,8 +19,12 @@
 // R is then the scalar routine's exact remainder, and the rest (a zero of
 // y's sign for R = 0, the sign of x, the addition of y when the signs
 // differ, the snap) is the scalar routine's own operations on the same
-// values.  Every other lane is rare: among them the x of magnitude 2^1023 and
-// up, where k |y| and kh yh could round to an infinity.
+// values.  A vector with any other lane goes, out of line, to mod_other:
+// there a finite x with |q| of 2^52 or more (an infinite q too) and a y that
+// is not an integer gives the zero with y's sign, as the snap does in the
+// scalar routine whatever the remainder (q is then its own nearest integer).
+// Every other lane is rare: among them the x of magnitude 2^1023 and up,
+// where k |y| and kh yh could round to an infinity.
 #pragma once
 
 #include <cstdint>
@@ -54,10 +58,21 @@ inline void split(D a, D* hi, D* lo) {
   *lo = a - *hi;
 }
 
+// The lanes of a finite x, |q| of 2^52 or more (an infinite q too) and a y
+// that is not an integer, a zero or an infinity (fy = floor |y| differs from
+// |y|; a NaN y gives a NaN q).
+template <class D>
+inline I_of<D> wide_quotient(D ax, D ay, D aq) {
+  D fy;
+  floor<D>(ay, &fy);
+  return both<D>(both<D>(ax <= splat_bits<D>(0x7FEFFFFFFFFFFFFFu), aq >= splat_bits<D>(0x4330000000000000u)), fy != ay);
+}
+
 }  // namespace mod_detail
 
+// x mod y in every lane where common (below) holds.
 template <class D>
-inline unsigned mod(D x, D y, D* out) {
+[[gnu::always_inline]] inline D mod_lanes(D x, D y, D q) {
   using mod_detail::round_half_away;
   using mod_detail::split;
   const U_of<D> magnitude = bits(splat_bits<D>(0x7FFFFFFFFFFFFFFFu));
@@ -67,10 +82,7 @@ inline unsigned mod(D x, D y, D* out) {
   const U_of<D> sx = bits(x) & sign_bit, sy = bits(y) & sign_bit;
   const D zero_y = from_bits<D>(sy);
 
-  const D q = x / y;
   const D aq = from_bits<D>(bits(q) & magnitude);
-  const I_of<D> common = both<D>(both<D>(ax < splat_bits<D>(0x7FE0000000000000u), ay >= splat_bits<D>(0x0010000000000000u)),
-                                 both<D>(ay < splat_bits<D>(0x7E30000000000000u), aq < splat_bits<D>(0x4320000000000000u)));
 
   // R = |x| mod |y|, exactly.
   D k;
@@ -95,8 +107,43 @@ inline unsigned mod(D x, D y, D* out) {
   const D d = from_bits<D>(bits(q - n) & magnitude);
   const D t = aq * splat_bits<D>(0x3CB0000000000000u);  // 2^-52
   const I_of<D> snap = both<D>(both<D>(o != splat<D>(0.0), fy != ay), either<D>(t >= d, q == n));
-  *out = select(snap, zero_y, o);
-  return ~lane_signs(common) & ((1u << lane_count<D>) - 1);
+  return select(snap, zero_y, o);
+}
+
+// A vector with a lane that is not common: the zero with y's sign where
+// mod_detail::wide_quotient holds, as the snap gives it in the scalar routine
+// whatever the remainder (q is then its own nearest integer).
+// *rare gets the lanes left for the scalar function: those neither in common
+// (the common lanes' bits) nor zeros of y's sign.
+template <class D>
+[[gnu::noinline, gnu::cold]] D mod_other(D x, D y, D q, unsigned common, unsigned* rare) {
+  const U_of<D> magnitude = bits(splat_bits<D>(0x7FFFFFFFFFFFFFFFu));
+  const I_of<D> wide = mod_detail::wide_quotient(from_bits<D>(bits(x) & magnitude), from_bits<D>(bits(y) & magnitude),
+                                                 from_bits<D>(bits(q) & magnitude));
+  const unsigned wide_lanes = lane_signs(wide);
+  *rare = ~(common | wide_lanes) & ((1u << lane_count<D>) - 1);
+  const D zero_y = from_bits<D>(bits(y) & ~magnitude);
+  if (wide_lanes == (1u << lane_count<D>) - 1) return zero_y;
+  return select(wide, zero_y, mod_lanes(x, y, q));
+}
+
+template <class D>
+inline unsigned mod(D x, D y, D* out) {
+  const U_of<D> magnitude = bits(splat_bits<D>(0x7FFFFFFFFFFFFFFFu));
+  const D ax = from_bits<D>(bits(x) & magnitude);
+  const D ay = from_bits<D>(bits(y) & magnitude);
+  const D q = x / y;
+  const D aq = from_bits<D>(bits(q) & magnitude);
+  const I_of<D> common = both<D>(both<D>(ax < splat_bits<D>(0x7FE0000000000000u), ay >= splat_bits<D>(0x0010000000000000u)),
+                                 both<D>(ay < splat_bits<D>(0x7E30000000000000u), aq < splat_bits<D>(0x4320000000000000u)));
+  const unsigned common_lanes = lane_signs(common);
+  if (common_lanes != (1u << lane_count<D>) - 1) [[unlikely]] {
+    unsigned rare;
+    *out = mod_other(x, y, q, common_lanes, &rare);
+    return rare;
+  }
+  *out = mod_lanes(x, y, q);
+  return 0;
 }
 
 }  // namespace vesk::lanes
