@@ -71,20 +71,25 @@ namespace {
   const uint64_t x0 = m >> 29, x1 = (m >> 5) & 0xFFFFFF, x2 = (m & 31) << 19;
   const u128 big_q = (x0 * window(2)) + (x1 * window(1)) + (x2 * window(0));
 
-  const int32_t point = 24 * jk - q0;                  // 97 .. 123
-  const u128 mask = (u128{1} << point) - 1;
-  const int32_t top = static_cast<int32_t>(static_cast<uint64_t>(big_q >> (point - 1)) & 1);
-  const u128 flip = u128{0} - static_cast<u128>(top);  // all ones when ih = 2
-  const u128 fraction = ((big_q ^ flip) + (flip & 1)) & mask;
-  const int64_t frac = static_cast<int64_t>(static_cast<uint64_t>(fraction >> (24 * jk)));
+  // The point lies in the upper word: 24 jk - q0 = 64 + s, 33 <= s <= 59.
+  const uint64_t lo = static_cast<uint64_t>(big_q), hi = static_cast<uint64_t>(big_q >> 64);
+  const int32_t s = 24 * jk - 64 - q0;
+  const uint64_t top = (hi >> (s - 1)) & 1;
+  const uint64_t flip = uint64_t{0} - top;  // all ones when ih = 2
+  const uint64_t f_lo = (lo ^ flip) + top;
+  const uint64_t f_hi = ((hi ^ flip) + static_cast<uint64_t>(f_lo < top)) & ((uint64_t{1} << s) - 1);
+  const int64_t frac = static_cast<int64_t>(f_hi >> (24 * jk - 64));
   if (frac == 0) [[unlikely]] return false;
 
   int32_t iq[kWork];
-  for (int32_t i = 0; i < jk; ++i) iq[i] = static_cast<int32_t>(static_cast<uint64_t>(fraction >> (24 * i)) & 0xFFFFFF);
+  iq[0] = static_cast<int32_t>(f_lo & 0xFFFFFF);
+  iq[1] = static_cast<int32_t>((f_lo >> 24) & 0xFFFFFF);
+  iq[2] = static_cast<int32_t>(((f_lo >> 48) | (f_hi << 16)) & 0xFFFFFF);
+  iq[3] = static_cast<int32_t>((f_hi >> 8) & 0xFFFFFF);
   iq[jk] = static_cast<int32_t>(frac & 0xFFFFFF);
   iq[jk + 1] = static_cast<int32_t>(frac >> 24);
-  to_two_doubles(iq, jk + 1, q0 + 24, 2 * top, y);
-  n = (static_cast<int32_t>(static_cast<uint64_t>(big_q >> point)) + top) & 7;
+  to_two_doubles(iq, jk + 1, q0 + 24, 2 * static_cast<int32_t>(top), y);
+  n = static_cast<int32_t>(((hi >> s) + top) & 7);
   return true;
 }
 
