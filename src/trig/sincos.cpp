@@ -31,6 +31,7 @@
 #include "common/words.h"
 #include "trig/constants.h"
 #include "trig/kernels.h"
+#include "trig/reduce_large.h"
 #include "trig/trig.h"
 #include "vesk.h"
 
@@ -72,7 +73,7 @@ inline double pick(bool first, double a, double b) {
   const int32_t ix = hx & 0x7FFFFFFF;
   if (ix > 0x7FEFFFFF) return {kDefaultNaN, kCosineOfNonFinite};  // infinity or NaN
   assume_from_1647100(ix);
-  const HalfPiReduction r = scalar_ReduceHalfPi(clear_sign(x), ix);
+  const HalfPiReduction r = reduce_huge(clear_sign(x));
   const double s = scalar_KernelSin(r.y0, r.y1, 1);
   const double c = scalar_KernelCos(r.y0, r.y1);
   const bool odd = (r.n & 1) != 0;
@@ -87,7 +88,7 @@ template <bool kCosine>
   const int32_t ix = hx & 0x7FFFFFFF;
   if (ix > 0x7FEFFFFF) return kCosine ? kCosineOfNonFinite : kDefaultNaN;  // infinity or NaN
   assume_from_1647100(ix);
-  const HalfPiReduction r = scalar_ReduceHalfPi(clear_sign(x), ix);
+  const HalfPiReduction r = reduce_huge(clear_sign(x));
   const bool odd = ((r.n & 1) != 0) != kCosine;
   const double v = odd ? scalar_KernelCos(r.y0, r.y1) : scalar_KernelSin(r.y0, r.y1, 1);
   return flip_sign_if_bit31(v, kCosine ? cosine_flip(r.n) : sine_flip(r.n, hx));
