@@ -59,32 +59,41 @@ static_assert(kMaxJv + kMaxJz < kTableSize, "kTwoOverPi[jv + jz]");
 inline double pow2(int32_t k) { return from_words(static_cast<uint32_t>(k + 1023) << 20, 0); }
 static_assert(-27 - 24 * (kMaxJz - jk + 1) - 24 * (kMaxJz + 1) >= -1022);
 
+// The products of q[0 .. jz] by pi/2 summed into a head and a tail, written
+// once over V (common/value.h) for the scalar routines and the lanes of
+// array/lanes/reduce_huge.h.  fq[0] is the largest term, fq[jz] the smallest.
+// Each sum starts from 0.0 + its first product, which is that product (no
+// term is negative, so none is -0); likewise the head.  The head is the sum
+// from the smallest term up, the tail what the head lost.
+template <class V>
+[[gnu::always_inline]] inline void head_and_tail(const V* q, int32_t jz, V& head, V& tail) {
+  V fq[kWork];
+  for (int32_t m = 0; m <= jz; ++m) {  // m = jz - i
+    V fw = constant<V>(kPiOverTwoChunks[0]) * q[jz - m];
+    for (int32_t k = 1; k <= jp && k <= m; ++k) fw = fw + (constant<V>(kPiOverTwoChunks[k]) * q[jz - m + k]);
+    fq[m] = fw;
+  }
+  V fw = fq[jz];
+  for (int32_t i = jz - 1; i >= 0; --i) fw = fw + fq[i];
+  head = fw;
+  fw = fq[0] - fw;
+  for (int32_t i = 1; i <= jz; ++i) fw = fw + fq[i];
+  tail = fw;
+}
+
 // The steps after the last chunk is known: the chunks iq[0..jz] back to
 // binary64, times pi/2, summed into a head and a tail (negated for ih > 0).
 [[gnu::always_inline]] inline void to_two_doubles(const int32_t* iq, int32_t jz, int32_t q0, int32_t ih,
                                                   double* y) {
-  double q[kWork], fq[kWork];
+  double q[kWork];
   // Back to binary64: q[i] = iq[i] 2^(q0 - 24 (jz - i)), exact.  The weights
   // 2^q0, 2^(q0 - 24), ... (each the previous times 2^-24, exactly) are built
   // directly, so that no chain of products delays the smallest term.
   for (int32_t i = jz; i >= 0; --i) q[i] = pow2(q0 - 24 * (jz - i)) * static_cast<double>(iq[i]);
-
-  // Times pi/2: fq[0] is the largest term, fq[jz] the smallest.  Each sum
-  // starts from 0.0 + its first product, which is that product (no term is
-  // negative, so none is -0); likewise the head below.
-  for (int32_t m = 0; m <= jz; ++m) {  // m = jz - i
-    double fw = kPiOverTwoChunks[0] * q[jz - m];
-    for (int32_t k = 1; k <= jp && k <= m; ++k) fw = fw + (kPiOverTwoChunks[k] * q[jz - m + k]);
-    fq[m] = fw;
-  }
-
-  // Head: the sum from the smallest term up; tail: what the head lost.
-  double fw = fq[jz];
-  for (int32_t i = jz - 1; i >= 0; --i) fw = fw + fq[i];
-  y[0] = (ih == 0) ? fw : -fw;
-  fw = fq[0] - fw;
-  for (int32_t i = 1; i <= jz; ++i) fw = fw + fq[i];
-  y[1] = (ih == 0) ? fw : -fw;
+  double head, tail;
+  head_and_tail(q, jz, head, tail);
+  y[0] = (ih == 0) ? head : -head;
+  y[1] = (ih == 0) ? tail : -tail;
 }
 
 }  // namespace

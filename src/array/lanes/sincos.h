@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "array/lanes/lane.h"
+#include "array/lanes/reduce_huge.h"
 #include "trig/constants.h"
 #include "trig/kernels.h"
 #include "trig/trig.h"
@@ -156,8 +157,9 @@ template <bool kSin, bool kCos, class D>
     return 0;
   }
   // |x| >= 1647100 (high word above 0x413921FB), infinities and NaNs
-  const M rare = ~mask_of<D>(ax < high_word_bound<D>(vesk::reduce::kBelow1647100LastHigh + 1));
-  const Reduced<D> y = reduce(ax, below_b, rare);
+  M rare = ~mask_of<D>(ax < high_word_bound<D>(vesk::reduce::kBelow1647100LastHigh + 1));
+  Reduced<D> y = reduce(ax, below_b, rare);
+  if (any_lane(rare)) rare = reduce_huge_lanes(ax, rare, y.n, y.y0, y.y1);  // those left stay rare
   const D ks = kernel_sin<true>(y.y0, y.y1, below_b);
   const D kc = cos_of<true>(y.y0, y.y1);
   // n odd: +-1 by bit 0 of n as the sign, then a comparison

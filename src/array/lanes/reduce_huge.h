@@ -1,0 +1,178 @@
+// The reduction by pi/2 of huge lanes (finite |x| >= 1647100) with the bits
+// of the scalar export's (trig/reduce_large.h): the integer form's first
+// pass, and the routine's second pass where the point falls inside the top
+// chunk, carried out lane by lane.
+//
+// With ax = 2^e0 (m 2^-29), jv = (e0 - 3) / 24 and q0 = e0 - 24 (jv + 1), the
+// first pass forms Q = sum over i <= 4 of q[i] 2^(24 (4 - i)), q[i] = sum over
+// j of x[j] t[jv + i - j] (x the three 24-bit chunks of m, t the chunks of
+// 2/pi, zero below index 0).  Every product of two chunks is below 2^48 and
+// every q[i] below 2^50, so they are formed exactly in binary64, then carried
+// into 24-bit chunks c0 .. c3 (bits 0 .. 95 of Q) and Z (bits 96 up, modulo
+// 2^64) in 64-bit lanes.
+//
+// q0 < 0: the fraction F is Q below bit 96 - q0, its top bit sets ih = 2, n is
+// the next three bits plus ih / 2, and F or 2^(96 - q0) - F gives the chunks
+// and frac (the bits of Z below -q0), all as the integer form has them; a zero
+// frac is left to the scalar export.  The six chunks (frac split at 24 bits)
+// are scaled from 2^(q0 + 24) down and summed as to_two_doubles does.
+//
+// q0 >= 0 (q0 = 0, 1, 2): the routine's first pass ends with no fraction bit
+// above the four chunks and redoes the product with one more chunk of 2/pi,
+// q[5], when its last chunk (iq[3] after the integer bits are taken out and
+// the fraction is flipped) is nonzero; a zero one is left to the scalar
+// export.  The second pass is Q' = 2^24 Q + q[5] with its point 24 bits
+// further, at 120 - q0: the first case with q0 - 24 in place of q0, whose
+// frac (below 2^24) is the routine's last chunk and ih its top bit; and the
+// routine's five chunks from 2^(q0 - 24) are these six from 2^q0 with a zero
+// on top (see reduce_large.h).
+//
+// Lanes left to the scalar export: infinities and NaNs, a zero frac, and the
+// zero last chunk of a first pass at q0 >= 0 (the routine's recomputations).
+#pragma once
+
+#include <cstdint>
+
+#include "array/lanes/lane.h"
+#include "trig/reduce_large.h"
+#include "trig/trig.h"
+
+namespace vesk::lanes {
+
+namespace huge_detail {
+
+constexpr uint64_t kChunk = 0xFFFFFF;
+
+// Q = sum over i of r[i] 2^(24 (4 - i)) (each r[i] below 2^51) in chunks:
+// c[0 .. 3] the low 96 bits, z the rest modulo 2^64.
+template <class U>
+struct Chunks {
+  U c[4];
+  U z;
+};
+template <class U>
+[[gnu::always_inline]] inline Chunks<U> carry(const U* r) {
+  Chunks<U> out;
+  U z = r[4];
+  for (int i = 0; i < 4; ++i) {
+    out.c[i] = z & kChunk;
+    z = r[3 - i] + (z >> 24);
+  }
+  out.z = z;
+  return out;
+}
+
+// The chunks c[0 .. 3] negated modulo 2^96 in the lanes where flip is all
+// ones (top = flip & 1), kept where it is zero; returns the carry out of c[3]
+// (1 where a negated lane's chunks were all zero).
+template <class U>
+[[gnu::always_inline]] inline U flip_chunks(U* c, U flip, U top) {
+  U carry_in = top;
+  for (int i = 0; i < 4; ++i) {
+    const U g = (c[i] ^ (flip & kChunk)) + carry_in;
+    c[i] = g & kChunk;
+    carry_in = g >> 24;
+  }
+  return carry_in;
+}
+
+// Integer lanes (each below 2^51) as binary64, and back (exact).
+template <class D>
+inline D as_double(U_of<D> k) {
+  return to_double<D>(as_signed<D>(k));
+}
+template <class D>
+inline U_of<D> as_integer(D v) {
+  constexpr uint64_t magic = 0x4330000000000000u;  // 2^52: v + 2^52 is exact
+  return bits(v + splat_bits<D>(magic)) - magic;
+}
+
+}  // namespace huge_detail
+
+// The lanes of `lanes` (every other lane is kept): where ax is finite and the
+// reduction applies, n (0 .. 7), y0 and y1 are written; the returned mask
+// holds the lanes of `lanes` still to be done by the scalar export.
+template <class D>
+[[gnu::always_inline]] inline U_of<D> reduce_huge_lanes(D ax, U_of<D> lanes, U_of<D>& n, D& y0, D& y1) {
+  using namespace huge_detail;
+  using U = U_of<D>;
+  constexpr int N = lane_count<D>;
+  const U finite = lanes & mask_of<D>(ax < splat_bits<D>(0x7FF0000000000000u));
+  if (!any_lane(finite)) return lanes;
+  // Lanes outside `finite` work on 2^30 (an index inside the table).
+  const D a = select(finite, ax, splat<D>(1073741824.0));
+  const U b = bits(a);
+
+  // e0 - 3 + 24 = biased exponent - 1025 (18 .. 1021), divided by 24 with a
+  // margin of 1/48 either side of the rounding error; jv is 0 below 24.
+  const D e_plus = as_double<D>((b >> 52) - 1025);
+  const D jv_plus_one = trunc_to_integral((e_plus + splat<D>(0.5)) * splat<D>(1.0 / 24.0));
+  const D fjv = select(jv_plus_one < splat<D>(1.0), splat<D>(0.0), jv_plus_one - splat<D>(1.0));
+  const U jv = as_integer<D>(fjv);
+  const I_of<D> q0 = as_signed<D>((b >> 52) - 1046) - as_signed<D>(jv * 24 + 24);  // -27 .. 2
+
+  // t[s] = chunk jv - 2 + s of 2/pi, s = 0 .. 7.
+  U t[8];
+  for (int j = 0; j < N; ++j) {
+    const int32_t v = static_cast<int32_t>(jv[j]);
+    for (int s = 0; s < 8; ++s) {
+      const int32_t i = v - 2 + s;
+      t[s][j] = (i < 0) ? 0 : static_cast<uint32_t>(kTwoOverPi[i < 0 ? 0 : i]);
+    }
+  }
+  const U m = (b & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
+  const D x0 = as_double<D>(m >> 29), x1 = as_double<D>((m >> 5) & kChunk), x2 = as_double<D>((m & 31) << 19);
+  U q[6];
+  for (int i = 0; i < 6; ++i) {
+    const D p = (x0 * as_double<D>(t[i + 2])) + (x1 * as_double<D>(t[i + 1])) + (x2 * as_double<D>(t[i]));
+    q[i] = as_integer<D>(p);
+  }
+
+  Chunks<U> w = carry(q);
+  U declined = ~finite;
+  const U second = finite & mask_of<D>(to_double<D>(q0) >= splat<D>(0.0));
+  if (any_lane(second)) {
+    // The first pass's last chunk: bits 72 .. 95 - q0 of Q (k of them), the
+    // fraction below bit 96 - q0 flipped where its top bit is set.
+    const U k = select(second, as_unsigned<D>(I_of<D>{} + 24 - q0), U{} + 24);  // 22 .. 24
+    const U top = (w.c[3] >> (k - 1)) & 1;
+    Chunks<U> first = w;
+    flip_chunks(first.c, U{} - top, top);
+    const U last = first.c[3] & (((U{} + 1) << k) - 1);
+    declined |= second & mask_of<D>(as_double<D>(last) == splat<D>(0.0));
+    // The second pass: Q' = 2^24 Q + q[5].
+    Chunks<U> w2 = carry(q + 1);
+    w2.z = w2.z + (q[0] << 24);
+    for (int i = 0; i < 4; ++i) w.c[i] = select(second, w2.c[i], w.c[i]);
+    w.z = select(second, w2.z, w.z);
+  }
+  // k = -q0 for the point at 96 - q0 (q0 - 24 in the second lanes): 1 .. 27.
+  const I_of<D> q0_point = q0 - as_signed<D>(second & 24);
+  const U k = as_unsigned<D>(I_of<D>{} - q0_point);
+  const U k_mask = ((U{} + 1) << k) - 1;
+  const U top = (w.z >> (k - 1)) & 1;
+  const U flip = U{} - top;
+  const U integer = w.z >> k;
+  const U into_frac = flip_chunks(w.c, flip, top);
+  const U frac = (((w.z & k_mask) ^ flip) + into_frac) & k_mask;
+  declined |= finite & mask_of<D>(as_double<D>(frac) == splat<D>(0.0));
+
+  // The six chunks scaled from 2^(q0 + 24) down (q0 the point's), as
+  // to_two_doubles forms them: q[i] = iq[i] 2^(q0 + 24 - 24 (5 - i)).
+  const U iq[6] = {w.c[0], w.c[1], w.c[2], w.c[3], frac & kChunk, frac >> 24};
+  D qd[6];
+  for (int i = 0; i < 6; ++i) {
+    const U exponent = as_unsigned<D>(q0_point + (24 - 24 * (5 - i) + 1023)) << 52;
+    qd[i] = from_bits<D>(exponent) * as_double<D>(iq[i]);
+  }
+  D head, tail;
+  head_and_tail(qd, 5, head, tail);
+  const U sign = top << 63;
+  const U done = finite & ~declined;
+  y0 = select(done, flip_by(head, sign), y0);
+  y1 = select(done, flip_by(tail, sign), y1);
+  n = select(done, (integer + top) & 7, n);
+  return lanes & ~done;
+}
+
+}  // namespace vesk::lanes
