@@ -68,15 +68,19 @@ static_assert(-27 - 24 * (kMaxJz - jk + 1) - 24 * (kMaxJz + 1) >= -1022);
 template <class V>
 [[gnu::always_inline]] inline void head_and_tail(const V* q, int32_t jz, V& head, V& tail) {
   V fq[kWork];
+#pragma GCC unroll 8
   for (int32_t m = 0; m <= jz; ++m) {  // m = jz - i
     V fw = constant<V>(kPiOverTwoChunks[0]) * q[jz - m];
+#pragma GCC unroll 8
     for (int32_t k = 1; k <= jp && k <= m; ++k) fw = fw + (constant<V>(kPiOverTwoChunks[k]) * q[jz - m + k]);
     fq[m] = fw;
   }
   V fw = fq[jz];
+#pragma GCC unroll 8
   for (int32_t i = jz - 1; i >= 0; --i) fw = fw + fq[i];
   head = fw;
   fw = fq[0] - fw;
+#pragma GCC unroll 8
   for (int32_t i = 1; i <= jz; ++i) fw = fw + fq[i];
   tail = fw;
 }

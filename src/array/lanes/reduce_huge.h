@@ -35,6 +35,7 @@
 
 #include "array/lanes/lane.h"
 #include "trig/reduce_large.h"
+#include "trig/two_over_pi.h"
 #include "trig/trig.h"
 
 namespace vesk::lanes {
@@ -42,6 +43,45 @@ namespace vesk::lanes {
 namespace huge_detail {
 
 constexpr uint64_t kChunk = 0xFFFFFF;
+
+// Window w of 2/pi for jv = w: its chunks jv - 2 .. jv + 5 as binary64 (zero
+// below index 0), so that each lane reads its eight with whole-vector loads.
+constexpr int kWindows = (1000 - 3) / 24 + 1;  // jv <= 41 for e0 <= 1000
+struct Windows {
+  double t[kWindows][8];
+};
+constexpr Windows windows() {
+  constexpr int32_t chunks[] = {VESK_TWO_OVER_PI_CHUNKS};
+  static_assert(kWindows - 1 + 5 < static_cast<int>(sizeof chunks / sizeof chunks[0]));
+  Windows w{};
+  for (int v = 0; v < kWindows; ++v)
+    for (int s = 0; s < 8; ++s) w.t[v][s] = (v - 2 + s < 0) ? 0.0 : static_cast<double>(chunks[v - 2 + s]);
+  return w;
+}
+constexpr Windows kTwoOverPiWindows = windows();
+
+// t[s] = chunk jv - 2 + s of 2/pi in every lane, s = 0 .. 7: each lane's
+// window loaded whole, then transposed.
+template <class D>
+[[gnu::always_inline]] inline void window_chunks(U_of<D> jv, D* t) {
+  constexpr int N = lane_count<D>;
+  for (int b = 0; b < 8; b += N) {
+    D r[N];
+    for (int j = 0; j < N; ++j) r[j] = load<D>(&kTwoOverPiWindows.t[jv[j]][b]);
+    if constexpr (N == 4) {
+      const D t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6), t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
+      const D t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6), t3 = __builtin_shufflevector(r[2], r[3], 1, 5, 3, 7);
+      t[b] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+      t[b + 1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+      t[b + 2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+      t[b + 3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+    } else {
+      static_assert(N == 2);
+      t[b] = __builtin_shufflevector(r[0], r[1], 0, 2);
+      t[b + 1] = __builtin_shufflevector(r[0], r[1], 1, 3);
+    }
+  }
+}
 
 // Q = sum over i of r[i] 2^(24 (4 - i)) (each r[i] below 2^51) in chunks:
 // c[0 .. 3] the low 96 bits, z the rest modulo 2^64.
@@ -96,7 +136,6 @@ template <class D>
 [[gnu::always_inline]] inline U_of<D> reduce_huge_lanes(D ax, U_of<D> lanes, U_of<D>& n, D& y0, D& y1) {
   using namespace huge_detail;
   using U = U_of<D>;
-  constexpr int N = lane_count<D>;
   const U finite = lanes & mask_of<D>(ax < splat_bits<D>(0x7FF0000000000000u));
   if (!any_lane(finite)) return lanes;
   // Lanes outside `finite` work on 2^30 (an index inside the table).
@@ -111,20 +150,13 @@ template <class D>
   const U jv = as_integer<D>(fjv);
   const I_of<D> q0 = as_signed<D>((b >> 52) - 1046) - as_signed<D>(jv * 24 + 24);  // -27 .. 2
 
-  // t[s] = chunk jv - 2 + s of 2/pi, s = 0 .. 7.
-  U t[8];
-  for (int j = 0; j < N; ++j) {
-    const int32_t v = static_cast<int32_t>(jv[j]);
-    for (int s = 0; s < 8; ++s) {
-      const int32_t i = v - 2 + s;
-      t[s][j] = (i < 0) ? 0 : static_cast<uint32_t>(kTwoOverPi[i < 0 ? 0 : i]);
-    }
-  }
+  D t[8];
+  window_chunks(jv, t);
   const U m = (b & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
   const D x0 = as_double<D>(m >> 29), x1 = as_double<D>((m >> 5) & kChunk), x2 = as_double<D>((m & 31) << 19);
   U q[6];
   for (int i = 0; i < 6; ++i) {
-    const D p = (x0 * as_double<D>(t[i + 2])) + (x1 * as_double<D>(t[i + 1])) + (x2 * as_double<D>(t[i]));
+    const D p = (x0 * t[i + 2]) + (x1 * t[i + 1]) + (x2 * t[i]);
     q[i] = as_integer<D>(p);
   }
 
