@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
 # Builds the array library's benchmark (optimised), counts instructions per
-# element under callgrind, times every row and prints the tables.
+# element under callgrind, times every row and the sweep of sin and cos over
+# the binades of the argument, and prints the tables; with --plot, also
+# draws the sweep as an SVG (plot_sweep.py).
 #
-#   bench/array/run.sh [--repetitions=N]
+#   bench/array/run.sh [--plot=FILE.svg] [--repetitions=N]
 #
-# Build directory: build/bench (or $VESK_BENCH_BUILD).  A few minutes.
+# Build directory: build/bench (or $VESK_BENCH_BUILD).  About 3 minutes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${VESK_BENCH_BUILD:-$root/build/bench}
+
+plot= args=()
+for a in "$@"; do
+  case $a in
+    --plot=?*) plot=${a#--plot=} ;;
+    *) args+=("$a") ;;
+  esac
+done
 
 export CXX=${CXX:-g++} CC=${CC:-gcc}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -30,4 +40,8 @@ else
 fi
 
 echo "timing" >&2
-"$bin" "${counts[@]}" "$@"
+"$bin" "${counts[@]}" --sweep-file="$tmp/sweep" "${args[@]}"
+if [[ -n $plot ]]; then
+  python3 "$root/bench/array/plot_sweep.py" "$tmp/sweep" "$plot"
+  echo "wrote $plot" >&2
+fi
