@@ -20,18 +20,24 @@
 // q0 >= 0 (q0 = 0, 1, 2): the routine's first pass ends with no fraction bit
 // above the four chunks and redoes the product with one more chunk of 2/pi,
 // q[5], when its last chunk (iq[3] after the integer bits are taken out and
-// the fraction is flipped) is nonzero; a zero one is left to the scalar
-// export.  The second pass is Q' = 2^24 Q + q[5] with its point 24 bits
-// further, at 120 - q0: the first case with q0 - 24 in place of q0, whose
-// frac (below 2^24) is the routine's last chunk and ih its top bit; and the
-// routine's five chunks from 2^(q0 - 24) are these six from 2^q0 with a zero
-// on top (see reduce_large.h).
+// the fraction is flipped) is nonzero, with more otherwise.  The second pass
+// is Q' = 2^24 Q + q[5] with its point 24 bits further, at 120 - q0: the
+// first case with q0 - 24 in place of q0, whose frac (below 2^24) is the
+// routine's last chunk and ih its top bit; and the routine's five chunks
+// from 2^(q0 - 24) are these six from 2^q0 with a zero on top (see
+// reduce_large.h).  A zero last chunk of the first pass means a distance d1
+// below T = 2^(q0 - 24) from the nearest integer; the second pass's fraction
+// is the first's plus less than 2^(q0 - 68) (q[5] 2^(q0 - 120)), so its
+// distance d2 is below 2 T (or below T where the first was flipped), and
+// frac = floor(d2 / T) is at most 1: declining frac <= 1 in these lanes
+// leaves every such lane to the scalar export.
 //
-// Lanes left to the scalar export: infinities and NaNs, a zero frac, and the
-// zero last chunk of a first pass at q0 >= 0 (the routine's recomputations).
+// Lanes left to the scalar export: infinities and NaNs, frac = 0, and frac =
+// 1 at q0 >= 0 (the routine's recomputations among them).
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "array/lanes/lane.h"
 #include "trig/reduce_large.h"
@@ -44,33 +50,51 @@ namespace huge_detail {
 
 constexpr uint64_t kChunk = 0xFFFFFF;
 
-// Window w of 2/pi for jv = w: its chunks jv - 2 .. jv + 5 as binary64 (zero
-// below index 0), so that each lane reads its eight with whole-vector loads.
+// Window w of 2/pi for jv = w: its chunks jv - 2 .. jv + 5 (zero below index
+// 0), so that each lane reads its eight with whole-vector loads.
 constexpr int kWindows = (1000 - 3) / 24 + 1;  // jv <= 41 for e0 <= 1000
 struct Windows {
-  double t[kWindows][8];
+  uint64_t t[kWindows][8];
 };
 constexpr Windows windows() {
   constexpr int32_t chunks[] = {VESK_TWO_OVER_PI_CHUNKS};
   static_assert(kWindows - 1 + 5 < static_cast<int>(sizeof chunks / sizeof chunks[0]));
   Windows w{};
   for (int v = 0; v < kWindows; ++v)
-    for (int s = 0; s < 8; ++s) w.t[v][s] = (v - 2 + s < 0) ? 0.0 : static_cast<double>(chunks[v - 2 + s]);
+    for (int s = 0; s < 8; ++s) w.t[v][s] = (v - 2 + s < 0) ? 0 : static_cast<uint32_t>(chunks[v - 2 + s]);
   return w;
 }
 constexpr Windows kTwoOverPiWindows = windows();
 
+// jv = (e0 - 3) / 24 (0 for e0 < 3) from the biased exponent of a lane, in a
+// general register, for the addresses of the loads: (e0 + 21) / 24 - 1 with
+// e0 + 21 = biased exponent - 1025 in 18 .. 1021, where u / 24 is
+// (u * 2731) >> 16.
+constexpr uint64_t window_index(uint64_t biased) {
+  const uint64_t q = ((biased - 1025) * 2731) >> 16;
+  return (q == 0) ? 0 : q - 1;
+}
+constexpr bool window_index_is_jv() {
+  for (int32_t e0 = -3; e0 <= 1000; ++e0)
+    if (window_index(static_cast<uint64_t>(e0 + 1046)) != static_cast<uint64_t>((e0 - 3) / 24)) return false;
+  return true;
+}
+static_assert(window_index_is_jv());
+
 // t[s] = chunk jv - 2 + s of 2/pi in every lane, s = 0 .. 7: each lane's
-// window loaded whole, then transposed.
+// window (jv from its biased exponent) loaded whole, then transposed.
 template <class D>
-[[gnu::always_inline]] inline void window_chunks(U_of<D> jv, D* t) {
+[[gnu::always_inline]] inline void window_chunks(U_of<D> biased, U_of<D>* t) {
+  using U = U_of<D>;
   constexpr int N = lane_count<D>;
+  const uint64_t* w[N];
+  for (int j = 0; j < N; ++j) w[j] = kTwoOverPiWindows.t[window_index(biased[j])];
   for (int b = 0; b < 8; b += N) {
-    D r[N];
-    for (int j = 0; j < N; ++j) r[j] = load<D>(&kTwoOverPiWindows.t[jv[j]][b]);
+    U r[N];
+    for (int j = 0; j < N; ++j) r[j] = bits(load<D>(reinterpret_cast<const double*>(w[j] + b)));
     if constexpr (N == 4) {
-      const D t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6), t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
-      const D t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6), t3 = __builtin_shufflevector(r[2], r[3], 1, 5, 3, 7);
+      const U t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6), t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
+      const U t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6), t3 = __builtin_shufflevector(r[2], r[3], 1, 5, 3, 7);
       t[b] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
       t[b + 1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
       t[b + 2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
@@ -81,6 +105,35 @@ template <class D>
       t[b + 1] = __builtin_shufflevector(r[0], r[1], 1, 3);
     }
   }
+}
+
+// a b for lanes below 2^32 (the product below 2^64, exact): one unsigned
+// 32 x 32 -> 64-bit multiplication per lane where there is one.
+template <class U>
+inline U product_of_chunks(U a, U b) {
+#if defined(__AVX2__)
+  if constexpr (sizeof(U) == 32) {
+    __m256i va, vb;
+    std::memcpy(&va, &a, sizeof va);
+    std::memcpy(&vb, &b, sizeof vb);
+    const __m256i r = _mm256_mul_epu32(va, vb);
+    U out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+#if defined(__SSE2__)
+  if constexpr (sizeof(U) == 16) {
+    __m128i va, vb;
+    std::memcpy(&va, &a, sizeof va);
+    std::memcpy(&vb, &b, sizeof vb);
+    const __m128i r = _mm_mul_epu32(va, vb);
+    U out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+  }
+#endif
+  return a * b;
 }
 
 // Q = sum over i of r[i] 2^(24 (4 - i)) (each r[i] below 2^51) in chunks:
@@ -143,35 +196,27 @@ template <class D>
   const U b = bits(a);
 
   // e0 - 3 + 24 = biased exponent - 1025 (18 .. 1021), divided by 24 with a
-  // margin of 1/48 either side of the rounding error; jv is 0 below 24.
-  const D e_plus = as_double<D>((b >> 52) - 1025);
+  // margin of 1/48 either side of the rounding error; jv is 0 below 24.  The
+  // same jv as window_index's, which the loads take.
+  const U biased = b >> 52;
+  const D e_plus = as_double<D>(biased - 1025);
   const D jv_plus_one = trunc_to_integral((e_plus + splat<D>(0.5)) * splat<D>(1.0 / 24.0));
   const D fjv = select(jv_plus_one < splat<D>(1.0), splat<D>(0.0), jv_plus_one - splat<D>(1.0));
   const U jv = as_integer<D>(fjv);
-  const I_of<D> q0 = as_signed<D>((b >> 52) - 1046) - as_signed<D>(jv * 24 + 24);  // -27 .. 2
+  const I_of<D> q0 = as_signed<D>(biased - 1046) - as_signed<D>(jv * 24 + 24);  // -27 .. 2
 
-  D t[8];
-  window_chunks(jv, t);
+  U t[8];
+  window_chunks<D>(biased, t);
   const U m = (b & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
-  const D x0 = as_double<D>(m >> 29), x1 = as_double<D>((m >> 5) & kChunk), x2 = as_double<D>((m & 31) << 19);
+  const U x0 = m >> 29, x1 = (m >> 5) & kChunk, x2 = (m & 31) << 19;
   U q[6];
-  for (int i = 0; i < 6; ++i) {
-    const D p = (x0 * t[i + 2]) + (x1 * t[i + 1]) + (x2 * t[i]);
-    q[i] = as_integer<D>(p);
-  }
+  for (int i = 0; i < 6; ++i)
+    q[i] = product_of_chunks(x0, t[i + 2]) + product_of_chunks(x1, t[i + 1]) + product_of_chunks(x2, t[i]);
 
   Chunks<U> w = carry(q);
   U declined = ~finite;
   const U second = finite & mask_of<D>(to_double<D>(q0) >= splat<D>(0.0));
   if (any_lane(second)) {
-    // The first pass's last chunk: bits 72 .. 95 - q0 of Q (k of them), the
-    // fraction below bit 96 - q0 flipped where its top bit is set.
-    const U k = select(second, as_unsigned<D>(I_of<D>{} + 24 - q0), U{} + 24);  // 22 .. 24
-    const U top = (w.c[3] >> (k - 1)) & 1;
-    Chunks<U> first = w;
-    flip_chunks(first.c, U{} - top, top);
-    const U last = first.c[3] & (((U{} + 1) << k) - 1);
-    declined |= second & mask_of<D>(as_double<D>(last) == splat<D>(0.0));
     // The second pass: Q' = 2^24 Q + q[5].
     Chunks<U> w2 = carry(q + 1);
     w2.z = w2.z + (q[0] << 24);
@@ -187,7 +232,10 @@ template <class D>
   const U integer = w.z >> k;
   const U into_frac = flip_chunks(w.c, flip, top);
   const U frac = (((w.z & k_mask) ^ flip) + into_frac) & k_mask;
-  declined |= finite & mask_of<D>(as_double<D>(frac) == splat<D>(0.0));
+  // frac = 0 in any lane, and frac = 1 in the second lanes: that covers
+  // their first pass's zero last chunk (see above).
+  const D fewest = select(second, splat<D>(2.0), splat<D>(1.0));
+  declined |= finite & mask_of<D>(as_double<D>(frac) < fewest);
 
   // The six chunks scaled from 2^(q0 + 24) down (q0 the point's), as
   // to_two_doubles forms them: q[i] = iq[i] 2^(q0 + 24 - 24 (5 - i)).
