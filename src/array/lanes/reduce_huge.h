@@ -107,31 +107,27 @@ template <class D>
   }
 }
 
+// f on the bits of a and b as the vector type X of an intrinsic.
+template <class X, class U, class F>
+inline U on_bits_as(F f, U a, U b) {
+  X va, vb;
+  std::memcpy(&va, &a, sizeof va);
+  std::memcpy(&vb, &b, sizeof vb);
+  const X r = f(va, vb);
+  U out;
+  std::memcpy(&out, &r, sizeof out);
+  return out;
+}
+
 // a b for lanes below 2^32 (the product below 2^64, exact): one unsigned
 // 32 x 32 -> 64-bit multiplication per lane where there is one.
 template <class U>
 inline U product_of_chunks(U a, U b) {
 #if defined(__AVX2__)
-  if constexpr (sizeof(U) == 32) {
-    __m256i va, vb;
-    std::memcpy(&va, &a, sizeof va);
-    std::memcpy(&vb, &b, sizeof vb);
-    const __m256i r = _mm256_mul_epu32(va, vb);
-    U out;
-    std::memcpy(&out, &r, sizeof out);
-    return out;
-  }
+  if constexpr (sizeof(U) == 32) return on_bits_as<__m256i>([](__m256i x, __m256i y) { return _mm256_mul_epu32(x, y); }, a, b);
 #endif
 #if defined(__SSE2__)
-  if constexpr (sizeof(U) == 16) {
-    __m128i va, vb;
-    std::memcpy(&va, &a, sizeof va);
-    std::memcpy(&vb, &b, sizeof vb);
-    const __m128i r = _mm_mul_epu32(va, vb);
-    U out;
-    std::memcpy(&out, &r, sizeof out);
-    return out;
-  }
+  if constexpr (sizeof(U) == 16) return on_bits_as<__m128i>([](__m128i x, __m128i y) { return _mm_mul_epu32(x, y); }, a, b);
 #endif
   return a * b;
 }
