@@ -13,27 +13,30 @@
 //
 // q0 < 0: the fraction F is Q below bit 96 - q0, its top bit sets ih = 2, n is
 // the next three bits plus ih / 2, and F or 2^(96 - q0) - F gives the chunks
-// and frac (the bits of Z below -q0), all as the integer form has them; a zero
-// frac is left to the scalar export.  The six chunks (frac split at 24 bits)
-// are scaled from 2^(q0 + 24) down and summed as to_two_doubles does.
+// and frac (the bits of Z below -q0), all as the integer form has them.  The
+// six chunks (frac split at 24 bits) are scaled from 2^(q0 + 24) down and
+// summed as to_two_doubles does.
 //
-// q0 >= 0 (q0 = 0, 1, 2): the routine's first pass ends with no fraction bit
-// above the four chunks and redoes the product with one more chunk of 2/pi,
-// q[5], when its last chunk (iq[3] after the integer bits are taken out and
-// the fraction is flipped) is nonzero, with more otherwise.  The second pass
-// is Q' = 2^24 Q + q[5] with its point 24 bits further, at 120 - q0: the
-// first case with q0 - 24 in place of q0, whose frac (below 2^24) is the
-// routine's last chunk and ih its top bit; and the routine's five chunks
-// from 2^(q0 - 24) are these six from 2^q0 with a zero on top (see
-// reduce_large.h).  A zero last chunk of the first pass means a distance d1
-// below T = 2^(q0 - 24) from the nearest integer; the second pass's fraction
-// is the first's plus less than 2^(q0 - 68) (q[5] 2^(q0 - 120)), so its
-// distance d2 is below 2 T (or below T where the first was flipped), and
-// frac = floor(d2 / T) is at most 1: declining frac <= 1 in these lanes
-// leaves every such lane to the scalar export.
+// The second pass: where q0 >= 0 (q0 = 0, 1, 2), the routine's first pass
+// ends with no fraction bit above the four chunks, and where q0 < 0 it may
+// end with a zero frac; then it redoes the product with one more chunk of
+// 2/pi, q[5], when the first pass's last chunk (iq[3], the fraction flipped)
+// is nonzero, with more otherwise.  That pass is Q' = 2^24 Q + q[5] with its
+// point 24 bits further, at 120 - q0: the first case with q0 - 24 in place of
+// q0, with a frac of 24 - q0 bits.  Below 2^24 (always at q0 >= 0) it is the
+// routine's last chunk, and the routine's five chunks from 2^(q0 - 24) are
+// these six from 2^q0 with a zero on top (see reduce_large.h); from 2^24 on
+// its bits above 24 are the routine's top chunk at 2^q0, as here, unless they
+// need 25 bits or more (frac >= 2^48), which the routine splits into a
+// seventh chunk.  A zero last chunk of the first pass means a distance d1
+// below T = 2^(q0 - 24) (q0 of the first pass) from the nearest integer; the
+// second pass's fraction is the first's plus less than 2^(q0 - 68)
+// (q[5] 2^(q0 - 120)), so its distance d2 is below 2 T (or below T where the
+// first was flipped), and frac = floor(d2 / T) is at most 1.
 //
-// Lanes left to the scalar export: infinities and NaNs, frac = 0, and frac =
-// 1 at q0 >= 0 (the routine's recomputations among them).
+// Lanes left to the scalar export: infinities and NaNs, frac = 0, frac = 1
+// after a second pass (the routine's further recomputations are among
+// these), and frac >= 2^48.
 #pragma once
 
 #include <cstdint>
@@ -165,6 +168,28 @@ template <class U>
   return carry_in;
 }
 
+// The fraction of Q below its point at 96 - q0 (k = -q0 bits above the four
+// chunks, 1 <= k <= 51): flipped where its top bit is set, with the integer
+// bits above it.
+template <class U>
+struct Fraction {
+  U c[4];
+  U frac, top, integer;
+};
+template <class U, class I>
+[[gnu::always_inline]] inline Fraction<U> fraction_at(const Chunks<U>& w, I q0_point) {
+  Fraction<U> f;
+  const U k = __builtin_convertvector(I{} - q0_point, U);
+  const U k_mask = ((U{} + 1) << k) - 1;
+  f.top = (w.z >> (k - 1)) & 1;
+  const U flip = U{} - f.top;
+  f.integer = w.z >> k;
+  for (int i = 0; i < 4; ++i) f.c[i] = w.c[i];
+  const U into_frac = flip_chunks(f.c, flip, f.top);
+  f.frac = (((w.z & k_mask) ^ flip) + into_frac) & k_mask;
+  return f;
+}
+
 // Integer lanes (each below 2^51) as binary64, and back (exact).
 template <class D>
 inline D as_double(U_of<D> k) {
@@ -209,33 +234,32 @@ template <class D>
   for (int i = 0; i < 6; ++i)
     q[i] = product_of_chunks(x0, t[i + 2]) + product_of_chunks(x1, t[i + 1]) + product_of_chunks(x2, t[i]);
 
+  // The first pass everywhere; the second where q0 >= 0 or the first left a
+  // zero frac.
   Chunks<U> w = carry(q);
-  U declined = ~finite;
-  const U second = finite & mask_of<D>(to_double<D>(q0) >= splat<D>(0.0));
+  const U q0_nonnegative = mask_of<D>(to_double<D>(q0) >= splat<D>(0.0));
+  I_of<D> q0_point = q0 - as_signed<D>(q0_nonnegative & 24);
+  Fraction<U> f = fraction_at(w, q0_point);
+  const U second = finite & (q0_nonnegative | mask_of<D>(as_double<D>(f.frac) == splat<D>(0.0)));
   if (any_lane(second)) {
-    // The second pass: Q' = 2^24 Q + q[5].
+    // The second pass: Q' = 2^24 Q + q[5], its point at 120 - q0.
     Chunks<U> w2 = carry(q + 1);
     w2.z = w2.z + (q[0] << 24);
     for (int i = 0; i < 4; ++i) w.c[i] = select(second, w2.c[i], w.c[i]);
     w.z = select(second, w2.z, w.z);
+    q0_point = q0 - as_signed<D>(second & 24);
+    f = fraction_at(w, q0_point);
   }
-  // k = -q0 for the point at 96 - q0 (q0 - 24 in the second lanes): 1 .. 27.
-  const I_of<D> q0_point = q0 - as_signed<D>(second & 24);
-  const U k = as_unsigned<D>(I_of<D>{} - q0_point);
-  const U k_mask = ((U{} + 1) << k) - 1;
-  const U top = (w.z >> (k - 1)) & 1;
-  const U flip = U{} - top;
-  const U integer = w.z >> k;
-  const U into_frac = flip_chunks(w.c, flip, top);
-  const U frac = (((w.z & k_mask) ^ flip) + into_frac) & k_mask;
-  // frac = 0 in any lane, and frac = 1 in the second lanes: that covers
-  // their first pass's zero last chunk (see above).
+  // Left to the scalar export: frac = 0, frac = 1 in the second lanes (which
+  // covers their first pass's zero last chunk, see above), and frac of more
+  // than 48 bits, the routine's seven chunks.
   const D fewest = select(second, splat<D>(2.0), splat<D>(1.0));
-  declined |= finite & mask_of<D>(as_double<D>(frac) < fewest);
+  const U declined = ~finite | mask_of<D>(as_double<D>(f.frac) < fewest) |
+                     mask_of<D>(as_double<D>(f.frac) >= splat<D>(281474976710656.0));  // 2^48
 
   // The six chunks scaled from 2^(q0 + 24) down (q0 the point's), as
   // to_two_doubles forms them: q[i] = iq[i] 2^(q0 + 24 - 24 (5 - i)).
-  const U iq[6] = {w.c[0], w.c[1], w.c[2], w.c[3], frac & kChunk, frac >> 24};
+  const U iq[6] = {f.c[0], f.c[1], f.c[2], f.c[3], f.frac & kChunk, f.frac >> 24};
   D qd[6];
   for (int i = 0; i < 6; ++i) {
     const U exponent = as_unsigned<D>(q0_point + (24 - 24 * (5 - i) + 1023)) << 52;
@@ -243,11 +267,11 @@ template <class D>
   }
   D head, tail;
   head_and_tail(qd, 5, head, tail);
-  const U sign = top << 63;
+  const U sign = f.top << 63;
   const U done = finite & ~declined;
   y0 = select(done, flip_by(head, sign), y0);
   y1 = select(done, flip_by(tail, sign), y1);
-  n = select(done, (integer + top) & 7, n);
+  n = select(done, (f.integer + f.top) & 7, n);
   return lanes & ~done;
 }
 
