@@ -216,15 +216,12 @@ template <class D>
   const D a = select(finite, ax, splat<D>(1073741824.0));
   const U b = bits(a);
 
-  // e0 - 3 + 24 = biased exponent - 1025 (18 .. 1021), divided by 24 with a
-  // margin of 1/48 either side of the rounding error; jv is 0 below 24.  The
-  // same jv as window_index's, which the loads take.
+  // jv and q0 lane by lane: window_index's steps on the biased exponent
+  // ((q - 1) >> 63 is 1 where q = 0).
   const U biased = b >> 52;
-  const D e_plus = as_double<D>(biased - 1025);
-  const D jv_plus_one = trunc_to_integral((e_plus + splat<D>(0.5)) * splat<D>(1.0 / 24.0));
-  const D fjv = select(jv_plus_one < splat<D>(1.0), splat<D>(0.0), jv_plus_one - splat<D>(1.0));
-  const U jv = as_integer<D>(fjv);
-  const I_of<D> q0 = as_signed<D>(biased - 1046) - as_signed<D>(jv * 24 + 24);  // -27 .. 2
+  const U jv_plus_one = product_of_chunks(biased - 1025, U{} + 2731) >> 16;
+  const U jv = (jv_plus_one - 1) + ((jv_plus_one - 1) >> 63);
+  const I_of<D> q0 = as_signed<D>(biased - 1046) - as_signed<D>((jv << 4) + (jv << 3) + 24);  // -27 .. 2
 
   U t[8];
   window_chunks<D>(biased, t);
@@ -239,8 +236,12 @@ template <class D>
   Chunks<U> w = carry(q);
   const U q0_nonnegative = mask_of<D>(to_double<D>(q0) >= splat<D>(0.0));
   I_of<D> q0_point = q0 - as_signed<D>(q0_nonnegative & 24);
-  Fraction<U> f = fraction_at(w, q0_point);
-  const U second = finite & (q0_nonnegative | mask_of<D>(as_double<D>(f.frac) == splat<D>(0.0)));
+  Fraction<U> f{};
+  U second = finite & q0_nonnegative;
+  if (lane_signs(second) != (1u << lane_count<D>) - 1) {
+    f = fraction_at(w, q0_point);
+    second = finite & (q0_nonnegative | mask_of<D>(as_double<D>(f.frac) == splat<D>(0.0)));
+  }
   if (any_lane(second)) {
     // The second pass: Q' = 2^24 Q + q[5], its point at 120 - q0.
     Chunks<U> w2 = carry(q + 1);
@@ -258,12 +259,14 @@ template <class D>
                      mask_of<D>(as_double<D>(f.frac) >= splat<D>(281474976710656.0));  // 2^48
 
   // The six chunks scaled from 2^(q0 + 24) down (q0 the point's), as
-  // to_two_doubles forms them: q[i] = iq[i] 2^(q0 + 24 - 24 (5 - i)).
+  // to_two_doubles forms them: q[i] = iq[i] 2^w, w = q0 + 24 - 24 (5 - i),
+  // built exactly as (1.5 2^(52 + w) + iq[i] 2^w) - 1.5 2^(52 + w).
   const U iq[6] = {f.c[0], f.c[1], f.c[2], f.c[3], f.frac & kChunk, f.frac >> 24};
+  const U magic_5 = (as_unsigned<D>(q0_point + (24 + 1075)) << 52) | 0x0008000000000000u;
   D qd[6];
   for (int i = 0; i < 6; ++i) {
-    const U exponent = as_unsigned<D>(q0_point + (24 - 24 * (5 - i) + 1023)) << 52;
-    qd[i] = from_bits<D>(exponent) * as_double<D>(iq[i]);
+    const U magic = magic_5 - (static_cast<uint64_t>(24 * (5 - i)) << 52);
+    qd[i] = from_bits<D>(magic + iq[i]) - from_bits<D>(magic);
   }
   D head, tail;
   head_and_tail(qd, 5, head, tail);
