@@ -23,8 +23,9 @@
 // kReducedFrom.
 //
 // The masks all come from binary64 comparisons (SSE2 has no 64-bit integer
-// comparison) and are combined as unsigned lanes (lane.h).  Rare lanes, returned in the mask: |x| >= 1647100 (the
-// multi-precision reduction), infinities and NaNs.
+// comparison) and are combined as unsigned lanes (lane.h).  Lanes from
+// 1647100 on are reduced by reduce_huge.h; rare lanes, returned in the mask:
+// infinities, NaNs and the huge lanes reduce_huge.h leaves to the scalar export.
 #pragma once
 
 #include <cstdint>
