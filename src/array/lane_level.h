@@ -59,6 +59,21 @@ struct SinCosK {
   static void scalar(double x, double* s, double* c) { vesk_scalar_SinCos(x, s, c); }
 };
 
+// The huge forms of the sine and cosine kernels (lanes/sincos.h), which
+// fix_rare (apply.h) runs on a vector with rare lanes.
+template <class D>
+unsigned again(SinK, D x, D* out) {
+  return lanes::sin_huge<D>(x, out);
+}
+template <class D>
+unsigned again(CosK, D x, D* out) {
+  return lanes::cos_huge<D>(x, out);
+}
+template <class D>
+unsigned again(SinCosK, D x, D* s, D* c) {
+  return lanes::sincos_huge<D>(x, s, c);
+}
+
 // Each form's loop over the kernel K; power takes its vectors in blocks of
 // eight (lanes::pow_vectors).
 template <class D, class K>

@@ -23,9 +23,10 @@
 // kReducedFrom.
 //
 // The masks all come from binary64 comparisons (SSE2 has no 64-bit integer
-// comparison) and are combined as unsigned lanes (lane.h).  Lanes from
-// 1647100 on are reduced by reduce_huge.h; rare lanes, returned in the mask:
-// infinities, NaNs and the huge lanes reduce_huge.h leaves to the scalar export.
+// comparison) and are combined as unsigned lanes (lane.h).  Rare lanes, returned in the mask: |x| >= 1647100 (the
+// multi-precision reduction), infinities and NaNs; the kernels' huge forms
+// (kHuge), for the vectors with rare lanes, reduce the lanes from 1647100 on
+// by reduce_huge.h and return only the lanes it leaves to the scalar export.
 #pragma once
 
 #include <cstdint>
@@ -145,7 +146,7 @@ template <class U> inline U bit1_as_sign(U q) { return (q & 2) << 62; }
 
 // The sine (kSin) and the cosine (kCos) of the lanes of x.  When every lane
 // is below kReducedFrom, only the kernels run, on |x| with no tail.
-template <bool kSin, bool kCos, class D>
+template <bool kSin, bool kCos, bool kHuge = false, class D>
 [[gnu::always_inline]] inline unsigned sine_cosine(D x, D* s, D* c) {
   using M = U_of<D>;
   using vesk::kernel::cos_of;
@@ -159,8 +160,16 @@ template <bool kSin, bool kCos, class D>
   }
   // |x| >= 1647100 (high word above 0x413921FB), infinities and NaNs
   M rare = ~mask_of<D>(ax < high_word_bound<D>(vesk::reduce::kBelow1647100LastHigh + 1));
+  if constexpr (!kHuge) {
+    if (any_lane(rare)) [[unlikely]] {  // every lane rare: the huge form's (fix_rare)
+      if constexpr (kSin) *s = x;
+      if constexpr (kCos) *c = x;
+      return (1u << lane_count<D>) - 1;
+    }
+    rare = M{};
+  }
   Reduced<D> y = reduce(ax, below_b, rare);
-  if (any_lane(rare)) rare = reduce_huge_lanes(ax, rare, y.n, y.y0, y.y1);  // those left stay rare
+  if constexpr (kHuge) rare = reduce_huge_lanes(ax, rare, y.n, y.y0, y.y1);  // those left stay rare
   const D ks = kernel_sin<true>(y.y0, y.y1, below_b);
   const D kc = cos_of<true>(y.y0, y.y1);
   // n odd: +-1 by bit 0 of n as the sign, then a comparison
@@ -185,6 +194,22 @@ template <class D>
 template <class D>
 [[gnu::always_inline]] inline unsigned cos(D x, D* out) {
   return trig_detail::sine_cosine<false, true>(x, out, out);
+}
+
+// The huge forms, for a vector with rare lanes.
+template <class D>
+inline unsigned sincos_huge(D x, D* s, D* c) {
+  return trig_detail::sine_cosine<true, true, true>(x, s, c);
+}
+
+template <class D>
+inline unsigned sin_huge(D x, D* out) {
+  return trig_detail::sine_cosine<true, false, true>(x, out, out);
+}
+
+template <class D>
+inline unsigned cos_huge(D x, D* out) {
+  return trig_detail::sine_cosine<false, true, true>(x, out, out);
 }
 
 }  // namespace vesk::lanes
