@@ -187,6 +187,11 @@ namespace {
   return {n, y[0], y[1]};
 }
 
+// reduce_huge for scalar_ReduceHalfPi (trig.h).
+struct HugeInline {
+  [[gnu::always_inline]] HalfPiReduction operator()(double ax) const { return reduce_huge(ax); }
+};
+
 }  // namespace
 
 }  // namespace vesk
