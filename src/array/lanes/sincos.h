@@ -159,9 +159,10 @@ template <bool kSin, bool kCos, bool kHuge = false, class D>
     return 0;
   }
   // |x| >= 1647100 (high word above 0x413921FB), infinities and NaNs
-  M rare = ~mask_of<D>(ax < high_word_bound<D>(vesk::reduce::kBelow1647100LastHigh + 1));
+  const M below_huge = mask_of<D>(ax < high_word_bound<D>(vesk::reduce::kBelow1647100LastHigh + 1));
+  M rare = ~below_huge;
   if constexpr (!kHuge) {
-    if (any_lane(rare)) [[unlikely]] {  // every lane rare: the huge form's (fix_rare)
+    if (lane_signs(below_huge) != (1u << lane_count<D>) - 1) [[unlikely]] {  // every lane rare: the huge form's (fix_rare)
       if constexpr (kSin) *s = x;
       if constexpr (kCos) *c = x;
       return (1u << lane_count<D>) - 1;
