@@ -48,9 +48,13 @@ inline void store_partial(double* r, D v, size_t m) {
 }
 
 // The rare lanes replaced, out of line and by value, so that the common path
-// keeps its vectors in registers.
+// keeps its vectors in registers.  A kernel with a second form for vectors
+// with rare lanes (again(Kernel, ...), found by argument-dependent lookup)
+// redoes the vector with it first, and only the lanes that form still
+// returns go to the scalar function.
 template <class D, class Kernel>
 [[gnu::noinline]] D fix_rare(unsigned rare, D x, D out) {
+  if constexpr (requires { again(Kernel{}, x, &out); }) rare &= again(Kernel{}, x, &out);
   for (int j = 0; j < lane_count<D>; ++j)
     if (rare & (1u << j)) out[j] = Kernel::scalar(x[j]);
   return out;
@@ -63,6 +67,7 @@ template <class D, class Kernel>
 }
 template <class D, class Kernel>
 [[gnu::noinline]] void fix_rare_sincos(unsigned rare, D x, D* s, D* c) {
+  if constexpr (requires { again(Kernel{}, x, s, c); }) rare &= again(Kernel{}, x, s, c);
   for (int j = 0; j < lane_count<D>; ++j)
     if (rare & (1u << j)) {
       double sj, cj;

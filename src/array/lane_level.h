@@ -92,6 +92,21 @@ struct SineCosinePassesK : TrigPasses {
 };
 constexpr size_t kTrigBlock = 16;  // vectors per block
 
+// The huge forms of the sine and cosine kernels (lanes/sincos.h), which
+// fix_rare (apply.h) runs on a vector with rare lanes.
+template <class D>
+unsigned again(SinePassesK, D x, D* out) {
+  return lanes::sin_huge<D>(x, out);
+}
+template <class D>
+unsigned again(CosinePassesK, D x, D* out) {
+  return lanes::cos_huge<D>(x, out);
+}
+template <class D>
+unsigned again(SineCosinePassesK, D x, D* s, D* c) {
+  return lanes::sincos_huge<D>(x, s, c);
+}
+
 // Each form's loop over the kernel K; power takes its vectors in blocks of
 // four (lanes::pow_vectors).
 template <class D, class K>

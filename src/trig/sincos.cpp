@@ -31,6 +31,7 @@
 #include "common/words.h"
 #include "trig/constants.h"
 #include "trig/kernels.h"
+#include "trig/reduce_large.h"
 #include "trig/trig.h"
 #include "vesk.h"
 
@@ -67,12 +68,12 @@ inline double pick(bool first, double a, double b) {
 // reduction's out-of-line part, then both kernels (pure, so evaluating the
 // one not needed for a result changes nothing) and the quadrant's choice by
 // masks.
-[[gnu::noinline]] SineCosine sine_cosine_from_1647100(double x) {
+[[gnu::noinline, gnu::flatten]] SineCosine sine_cosine_from_1647100(double x) {
   const int32_t hx = high_word(x);
   const int32_t ix = hx & 0x7FFFFFFF;
   if (ix > 0x7FEFFFFF) return {kDefaultNaN, kCosineOfNonFinite};  // infinity or NaN
   assume_from_1647100(ix);
-  const HalfPiReduction r = scalar_ReduceHalfPi(clear_sign(x), ix);
+  const HalfPiReduction r = scalar_ReduceHalfPi<HugeInline>(clear_sign(x), ix);
   const double s = scalar_KernelSin(r.y0, r.y1, 1);
   const double c = scalar_KernelCos(r.y0, r.y1);
   const bool odd = (r.n & 1) != 0;
@@ -82,12 +83,12 @@ inline double pick(bool first, double a, double b) {
 
 // One result from 1647100 on, by a branch on n & 1 (kCosine: the cosine).
 template <bool kCosine>
-[[gnu::noinline]] double one_result_from_1647100(double x) {
+[[gnu::noinline, gnu::flatten]] double one_result_from_1647100(double x) {
   const int32_t hx = high_word(x);
   const int32_t ix = hx & 0x7FFFFFFF;
   if (ix > 0x7FEFFFFF) return kCosine ? kCosineOfNonFinite : kDefaultNaN;  // infinity or NaN
   assume_from_1647100(ix);
-  const HalfPiReduction r = scalar_ReduceHalfPi(clear_sign(x), ix);
+  const HalfPiReduction r = scalar_ReduceHalfPi<HugeInline>(clear_sign(x), ix);
   const bool odd = ((r.n & 1) != 0) != kCosine;
   const double v = odd ? scalar_KernelCos(r.y0, r.y1) : scalar_KernelSin(r.y0, r.y1, 1);
   return flip_sign_if_bit31(v, kCosine ? cosine_flip(r.n) : sine_flip(r.n, hx));

@@ -141,12 +141,19 @@ inline HalfPiReduction reduce_below_1647100(double ax, int32_t iax) {
   return {n, s.y0, remainder_tail(s)};
 }
 
+// The range from 1647100 on out of line; trig/reduce_large.h has its inline
+// form, HugeInline.
+struct HugeOutOfLine {
+  HalfPiReduction operator()(double ax) const { return reduce_finite_from_1647100(ax); }
+};
+
 // The reduction by pi/2 of a finite ax = |x| >= kReducedFrom with high word
-// iax: the two ranges below 1647100 in place, the rest out of line.
+// iax: the two ranges below 1647100 in place, the rest by Huge.
+template <class Huge = HugeOutOfLine>
 inline HalfPiReduction scalar_ReduceHalfPi(double ax, int32_t iax) {
   if (iax <= reduce::kBelowThreeQuarterPiLastHigh) return reduce_below_three_quarter_pi(ax, iax);
   if (iax <= reduce::kBelow1647100LastHigh) return reduce_below_1647100(ax, iax);
-  return reduce_finite_from_1647100(ax);
+  return Huge{}(ax);
 }
 
 }  // namespace vesk

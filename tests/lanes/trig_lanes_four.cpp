@@ -7,4 +7,4 @@
 #endif
 
 const vesk_lanes_test::TrigLevel vesk_lanes_test::kTrigFourLanes = {
-    "4 lanes", 4, one<vesk::lanes::sin<D>>, one<vesk::lanes::cos<D>>, sincos, one<vesk::lanes::atan<D>>};
+    "4 lanes", 4, one<vesk::lanes::sin<D>, vesk::lanes::sin_huge<D>>, one<vesk::lanes::cos<D>, vesk::lanes::cos_huge<D>>, sincos, one<vesk::lanes::atan<D>>};

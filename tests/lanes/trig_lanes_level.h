@@ -15,19 +15,30 @@ void mark(unsigned mask, uint8_t* rare) {
   for (size_t j = 0; j < kN; ++j) rare[j] = static_cast<uint8_t>((mask >> j) & 1);
 }
 
-template <unsigned (*F)(D, D*)>
+// A vector with rare lanes goes through the kernel's huge form, where it has
+// one (Again), as the array library's fix_rare does; the lanes that form
+// returns are the ones handed to the scalar path.
+template <unsigned (*F)(D, D*), unsigned (*Again)(D, D*) = nullptr>
 void one(const double* x, double* out, uint8_t* rare, size_t count) {
   for (size_t i = 0; i < count; i += kN) {
+    const D v = vesk::lanes::load<D>(x + i);
     D r;
-    mark(F(vesk::lanes::load<D>(x + i), &r), rare + i);
+    unsigned mask = F(v, &r);
+    if constexpr (Again != nullptr) {
+      if (mask != 0) mask &= Again(v, &r);
+    }
+    mark(mask, rare + i);
     vesk::lanes::store(out + i, r);
   }
 }
 
 void sincos(const double* x, double* s, double* c, uint8_t* rare, size_t count) {
   for (size_t i = 0; i < count; i += kN) {
+    const D v = vesk::lanes::load<D>(x + i);
     D vs, vc;
-    mark(vesk::lanes::sincos(vesk::lanes::load<D>(x + i), &vs, &vc), rare + i);
+    unsigned mask = vesk::lanes::sincos(v, &vs, &vc);
+    if (mask != 0) mask &= vesk::lanes::sincos_huge(v, &vs, &vc);
+    mark(mask, rare + i);
     vesk::lanes::store(s + i, vs);
     vesk::lanes::store(c + i, vc);
   }

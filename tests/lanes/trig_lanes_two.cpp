@@ -3,4 +3,4 @@
 #include "trig_lanes_level.h"
 
 const vesk_lanes_test::TrigLevel vesk_lanes_test::kTrigTwoLanes = {
-    "2 lanes", 2, one<vesk::lanes::sin<D>>, one<vesk::lanes::cos<D>>, sincos, one<vesk::lanes::atan<D>>};
+    "2 lanes", 2, one<vesk::lanes::sin<D>, vesk::lanes::sin_huge<D>>, one<vesk::lanes::cos<D>, vesk::lanes::cos_huge<D>>, sincos, one<vesk::lanes::atan<D>>};

@@ -24,12 +24,15 @@
 //
 // The masks all come from binary64 comparisons (SSE2 has no 64-bit integer
 // comparison) and are combined as unsigned lanes (lane.h).  Rare lanes, returned in the mask: |x| >= 1647100 (the
-// multi-precision reduction), infinities and NaNs.
+// multi-precision reduction), infinities and NaNs; the kernels' huge forms
+// (kHuge), for the vectors with rare lanes, reduce the lanes from 1647100 on
+// by reduce_huge.h and return only the lanes it leaves to the scalar export.
 #pragma once
 
 #include <cstdint>
 
 #include "array/lanes/lane.h"
+#include "array/lanes/reduce_huge.h"
 #include "trig/constants.h"
 #include "trig/kernels.h"
 #include "trig/trig.h"
@@ -146,10 +149,13 @@ template <class U> inline U bit1_as_sign(U q) { return (q & 2) << 62; }
 // below kReducedFrom (no tail: the sine kernel without its tail there), n and
 // y0 + y1 of every lane, and the rare lanes.
 //
-// The rare lanes are found here, in `rare`, and nothing below reads their n,
-// y0, y1 (the block loop replaces their results by the scalar function's).  A
-// reduction of the lanes from 1647100 on would supply their n, y0 and y1 at
-// this point and take them out of `rare`; infinities and NaNs stay rare.
+// A vector with a lane from 1647100 on, an infinity or a NaN is rare in every
+// lane in the common form: it keeps n = 0, y0 = |x|, y1 = 0 (every lane
+// without the tail, so the second pass takes its short path), and the block
+// loop hands it to the huge form (kHuge, through fix_rare), which reduces the
+// lanes from 1647100 on with reduce_huge.h and leaves only the lanes that
+// reduction declines, the infinities and the NaNs to the scalar function.
+// Nothing reads the n, y0, y1 of a lane left rare.
 template <class D>
 struct Quadrant {
   D x;
@@ -158,23 +164,31 @@ struct Quadrant {
   unsigned rare;
 };
 
-template <class D>
+template <bool kHuge = false, class D>
 [[gnu::always_inline]] inline Quadrant<D> reduce_lanes(D x) {
   using M = U_of<D>;
+  constexpr unsigned all = (1u << lane_count<D>) - 1;
   Quadrant<D> q;
   q.x = x;
   const D ax = magnitude(x);
   q.sign_x = bits(x) & 0x8000000000000000u;
   q.no_tail = mask_of<D>(ax < constant<D>(kReducedFrom));
-  if (lane_signs(q.no_tail) == (1u << lane_count<D>) - 1) {
-    q.y = {bits(splat_bits<D>(kIntegerBias)), ax, constant<D>(0.0)};  // n = 0
-    q.rare = 0;
-    return q;
-  }
+  q.y = {bits(splat_bits<D>(kIntegerBias)), ax, constant<D>(0.0)};  // n = 0
+  q.rare = 0;
+  if (lane_signs(q.no_tail) == all) return q;
   // |x| >= 1647100 (high word above 0x413921FB), infinities and NaNs
-  const M rare = ~mask_of<D>(ax < high_word_bound<D>(vesk::reduce::kBelow1647100LastHigh + 1));
-  q.y = reduce(ax, q.no_tail, rare);
-  q.rare = lane_signs(rare);
+  const M below_huge = mask_of<D>(ax < high_word_bound<D>(vesk::reduce::kBelow1647100LastHigh + 1));
+  if constexpr (!kHuge) {
+    if (lane_signs(below_huge) != all) [[unlikely]] {  // every lane rare: the huge form's (fix_rare)
+      q.no_tail = ~M{};
+      q.rare = all;
+      return q;
+    }
+    q.y = reduce(ax, q.no_tail, M{});
+  } else {
+    q.y = reduce(ax, q.no_tail, ~below_huge);
+    q.rare = lane_signs(reduce_huge_lanes(ax, ~below_huge, q.y.n, q.y.y0, q.y.y1));  // those left stay rare
+  }
   return q;
 }
 
@@ -198,10 +212,11 @@ template <bool kSin, bool kCos, class D>
   if constexpr (kCos) *c = flip_by(select(odd, ks, kc), bit1_as_sign(y.n + 1));
 }
 
-// The sine (kSin) and the cosine (kCos) of the lanes of x.
-template <bool kSin, bool kCos, class D>
+// The sine (kSin) and the cosine (kCos) of the lanes of x (kHuge: the huge
+// form).
+template <bool kSin, bool kCos, bool kHuge = false, class D>
 [[gnu::always_inline]] inline unsigned sine_cosine(D x, D* s, D* c) {
-  const Quadrant<D> q = reduce_lanes(x);
+  const Quadrant<D> q = reduce_lanes<kHuge>(x);
   sine_cosine_of<kSin, kCos>(q, s, c);
   return q.rare;
 }
@@ -221,6 +236,22 @@ template <class D>
 template <class D>
 [[gnu::always_inline]] inline unsigned cos(D x, D* out) {
   return trig_detail::sine_cosine<false, true>(x, out, out);
+}
+
+// The huge forms, for a vector with rare lanes.
+template <class D>
+inline unsigned sincos_huge(D x, D* s, D* c) {
+  return trig_detail::sine_cosine<true, true, true>(x, s, c);
+}
+
+template <class D>
+inline unsigned sin_huge(D x, D* out) {
+  return trig_detail::sine_cosine<true, false, true>(x, out, out);
+}
+
+template <class D>
+inline unsigned cos_huge(D x, D* out) {
+  return trig_detail::sine_cosine<false, true, true>(x, out, out);
 }
 
 // The same in two steps, for the block loops: the reduction of a vector, then
