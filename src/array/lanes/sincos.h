@@ -139,7 +139,7 @@ template <class D>
 }
 
 // The sign bit (bit 63) of lanes whose bit 1 of q is set.
-template <class U> inline U bit1_as_sign(U q) { return (q & 2) << 62; }
+template <class U> inline U bit1_as_sign(U q) { return (q >> 1) << 63; }
 
 // A vector's state between the two passes of the block loops (apply.h's
 // map_unary_two_pass and map_sincos_two_pass): x, its sign bit, the lanes
