@@ -212,6 +212,22 @@ inline D blend(U_of<D> mask, D a, D b) {
   return from_bits<D>((bits(a) & mask) | (bits(b) & ~mask));
 }
 
+// sign_bits' sign bit set ? a : b lane by lane, for sign_bits with no other
+// bit set: blendvpd reads only the sign bit of each lane, so it takes
+// sign_bits itself where there is one; elsewhere the mask is the binary64
+// comparison +-1 < 0, the sign bit joined to the bits of one.
+template <class D>
+inline D blend_by_sign(U_of<D> sign_bits, D a, D b) {
+#if defined(__AVX__)
+  if constexpr (sizeof(D) == 32) return blend<D>(sign_bits, a, b);
+#endif
+#if defined(__SSE4_1__)
+  if constexpr (sizeof(D) == 16) return blend<D>(sign_bits, a, b);
+#endif
+  const D plus_minus_one = from_bits<D>(sign_bits | bits(splat<D>(1.0)));
+  return blend<D>(as_unsigned<D>(plus_minus_one < splat<D>(0.0)), a, b);
+}
+
 // Bit i the sign bit of lane i of mask, signed or unsigned (movmskpd where
 // there is one): for a mask whose lanes are all ones or zero, bit i set where
 // lane i is.

@@ -142,7 +142,7 @@ template <class D>
 }
 
 // The sign bit (bit 63) of lanes whose bit 1 of q is set.
-template <class U> inline U bit1_as_sign(U q) { return (q & 2) << 62; }
+template <class U> inline U bit1_as_sign(U q) { return (q >> 1) << 63; }
 
 // A vector's state between the two passes of the block loops (apply.h's
 // map_unary_two_pass and map_sincos_two_pass): x, its sign bit, the lanes
@@ -206,10 +206,10 @@ template <bool kSin, bool kCos, class D>
   }
   const D ks = kernel_sin<true>(y.y0, y.y1, q.no_tail);
   const D kc = cos_of<true>(y.y0, y.y1);
-  // n odd: +-1 by bit 0 of n as the sign, then a comparison
-  const M odd = mask_of<D>(from_bits<D>((y.n << 63) | bits(constant<D>(1.0))) < constant<D>(0.0));
-  if constexpr (kSin) *s = flip_by(select(odd, kc, ks), bit1_as_sign(y.n) ^ q.sign_x);
-  if constexpr (kCos) *c = flip_by(select(odd, ks, kc), bit1_as_sign(y.n + 1));
+  // n odd: bit 0 of n as the sign bit
+  const M odd = y.n << 63;
+  if constexpr (kSin) *s = flip_by(blend_by_sign(odd, kc, ks), bit1_as_sign(y.n) ^ q.sign_x);
+  if constexpr (kCos) *c = flip_by(blend_by_sign(odd, ks, kc), bit1_as_sign(y.n + 1));
 }
 
 // The sine (kSin) and the cosine (kCos) of the lanes of x (kHuge: the huge
