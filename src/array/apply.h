@@ -225,40 +225,102 @@ void map_sincos(const double* x, double* s, double* c, size_t n) {
 // Blocks of B vectors through a kernel in two passes, both inline in the loop:
 // Kernel::first(x) for every vector of the block, which keeps its state
 // (Kernel::State<D>, holding x and the bitmask `rare` of its rare lanes), then
-// Kernel::second on each state, the rare lanes through the scalar function
-// and the stores.  The first pass's vectors are independent of one another,
-// and so are the second's: each pass is a short loop whose iterations overlap.
-// The whole block is loaded before any of it is stored, the last n mod N
-// elements as one vector padded as load_partial pads it.
-template <class D, class Kernel, size_t B, class Finish>
-[[gnu::always_inline]] inline void two_passes(const double* x, size_t vectors, Finish finish) {
+// Kernel::second on each state and the stores.  The first pass's vectors are
+// independent of one another, and so are the second's: each pass is a short
+// loop whose iterations overlap.  The whole block is loaded before any of it
+// is stored, the last n mod N elements as one vector padded as load_partial
+// pads it.
+//
+// A block with rare lanes has them redone after its stores, out of line
+// (fix_rare_lanes): a vector whose lanes are all rare through fix_rare as it
+// is; the rare lanes of the other vectors gathered into whole vectors for
+// fix_rare, their results written over the lanes they came from, so that a
+// few rare lanes spread over many vectors cost a few rare vectors, not one
+// each.
+// The elements x[0 .. m) (0 < m <= N) as a vector, padded with x[m - 1].
+template <class D>
+inline D gathered_vector(const double* x, size_t m) {
+  D v = lanes::splat<D>(x[m - 1]);
+  for (size_t j = 0; j + 1 < m; ++j) v[j] = x[j];
+  return v;
+}
+
+template <class D, class Kernel, size_t B, class Store>
+[[gnu::noinline]] void fix_rare_lanes(const typename Kernel::template State<D>* st, size_t vectors, Store store_at) {
+  constexpr size_t N = lane_count<D>;
+  constexpr unsigned all = (1u << N) - 1;
+  double x[B * N];
+  unsigned at[B * N];
+  size_t count = 0;
+  for (size_t b = 0; b < vectors; ++b) {
+    const unsigned rare = st[b].rare;
+    if (rare == all) {
+      store_at.rare_vector(b * N, all, st[b].x);
+    } else {
+      for (unsigned m = rare; m != 0; m &= m - 1) {
+        const unsigned j = static_cast<unsigned>(__builtin_ctz(m));
+        x[count] = st[b].x[j];
+        at[count] = static_cast<unsigned>(b * N) + j;
+        ++count;
+      }
+    }
+  }
+  for (size_t k = 0; k < count; k += N) {
+    const size_t m = count - k < N ? count - k : N;
+    store_at.gathered(at + k, m, gathered_vector<D>(x + k, m));
+  }
+}
+template <class D, class Kernel, size_t B, class Store>
+[[gnu::always_inline]] inline void two_passes(const double* x, size_t vectors, Store store_at) {
   constexpr size_t N = lane_count<D>;
   typename Kernel::template State<D> st[B];
+  unsigned rare = 0;
   for (size_t b = 0; b < vectors; ++b) st[b] = Kernel::first(load<D>(x + b * N));
-  for (size_t b = 0; b < vectors; ++b) finish(b * N, st[b], (1u << N) - 1);
+  for (size_t b = 0; b < vectors; ++b) {
+    store_at(b * N, st[b]);
+    rare |= st[b].rare;
+  }
+  if (rare != 0) [[unlikely]] fix_rare_lanes<D, Kernel, B>(st, vectors, store_at);
 }
+
+// The stores of a block of map_unary_two_pass: the second pass of a vector,
+// a vector of rare lanes, a gathered vector.
+template <class D, class Kernel>
+struct UnaryStores {
+  double* r;
+  template <class State>
+  [[gnu::always_inline]] void operator()(size_t at, const State& q) const {
+    D out;
+    Kernel::second(q, &out);
+    store<D>(r + at, out);
+  }
+  void rare_vector(size_t at, unsigned valid, D x) const { store<D>(r + at, fix_rare<D, Kernel>(valid, x, x)); }
+  void gathered(const unsigned* at, size_t m, D x) const {
+    const D out = fix_rare<D, Kernel>((1u << m) - 1, x, x);
+    for (size_t j = 0; j < m; ++j) store<double>(r + at[j], out[j]);
+  }
+};
 
 template <class D, class Kernel, size_t B>
 [[gnu::noinline]] void map_unary_two_pass_vectors(const double* x, double* r, size_t n) {
   constexpr size_t N = lane_count<D>;
-  const auto one = [](const typename Kernel::template State<D>& q, unsigned valid) {
-    D out;
-    Kernel::second(q, &out);
-    if ((q.rare & valid) != 0) [[unlikely]] out = fix_rare<D, Kernel>(q.rare & valid, q.x, out);
-    return out;
-  };
   size_t i = 0;
-  for (; i + B * N <= n; i += B * N) {
-    two_passes<D, Kernel, B>(x + i, B, [&](size_t at, const auto& q, unsigned valid) { store<D>(r + i + at, one(q, valid)); });
-  }
+  for (; i + B * N <= n; i += B * N) two_passes<D, Kernel, B>(x + i, B, UnaryStores<D, Kernel>{r + i});
   if (const size_t v = (n - i) / N; v != 0) {
-    two_passes<D, Kernel, B>(x + i, v, [&](size_t at, const auto& q, unsigned valid) { store<D>(r + i + at, one(q, valid)); });
+    two_passes<D, Kernel, B>(x + i, v, UnaryStores<D, Kernel>{r + i});
     i += v * N;
   }
   if (const size_t m = n - i; m == 1) {
     unary_element<Kernel>(x + i, r + i);
   } else if constexpr (N == 4) {
-    if (m != 0) store_partial<D>(r + i, one(Kernel::first(load_partial<D>(x + i, m)), (1u << m) - 1), m);
+    if (m != 0) {
+      const auto q = Kernel::first(load_partial<D>(x + i, m));
+      const unsigned rare = q.rare & ((1u << m) - 1);
+      D out;
+      Kernel::second(q, &out);
+      if (rare != 0) [[unlikely]] out = fix_rare<D, Kernel>(rare, q.x, out);
+      store_partial<D>(r + i, out, m);
+    }
   }
 }
 template <class D, class Kernel, size_t B>
@@ -267,35 +329,53 @@ void map_unary_two_pass(const double* x, double* r, size_t n) {
   map_unary_two_pass_vectors<D, Kernel, B>(x, r, n);
 }
 
-// map_unary_two_pass for a kernel of sine and cosine; the sines are stored
-// before the cosines, as map_sincos stores them.
+// The same for a kernel of sine and cosine; the sines are stored before the
+// cosines, element by element for the gathered lanes too, as map_sincos
+// stores them.
+template <class D, class Kernel>
+struct SinCosStores {
+  double *s, *c;
+  template <class State>
+  [[gnu::always_inline]] void operator()(size_t at, const State& q) const {
+    D so, co;
+    Kernel::second(q, &so, &co);
+    store<D>(s + at, so);
+    store<D>(c + at, co);
+  }
+  void rare_vector(size_t at, unsigned valid, D x) const {
+    D so = x, co = x;
+    fix_rare_sincos<D, Kernel>(valid, x, &so, &co);
+    store<D>(s + at, so);
+    store<D>(c + at, co);
+  }
+  void gathered(const unsigned* at, size_t m, D x) const {
+    D so = x, co = x;
+    fix_rare_sincos<D, Kernel>((1u << m) - 1, x, &so, &co);
+    for (size_t j = 0; j < m; ++j) {
+      store<double>(s + at[j], so[j]);
+      store<double>(c + at[j], co[j]);
+    }
+  }
+};
+
 template <class D, class Kernel, size_t B>
 [[gnu::noinline]] void map_sincos_two_pass_vectors(const double* x, double* s, double* c, size_t n) {
   constexpr size_t N = lane_count<D>;
-  const auto both = [](const typename Kernel::template State<D>& q, unsigned valid, D* so, D* co) {
-    Kernel::second(q, so, co);
-    if ((q.rare & valid) != 0) [[unlikely]] fix_rare_sincos<D, Kernel>(q.rare & valid, q.x, so, co);
-  };
-  const auto stored = [&](size_t at, const auto& q, unsigned valid) {
-    D so, co;
-    both(q, valid, &so, &co);
-    store<D>(s + at, so);
-    store<D>(c + at, co);
-  };
   size_t i = 0;
-  for (; i + B * N <= n; i += B * N) {
-    two_passes<D, Kernel, B>(x + i, B, [&](size_t at, const auto& q, unsigned valid) { stored(i + at, q, valid); });
-  }
+  for (; i + B * N <= n; i += B * N) two_passes<D, Kernel, B>(x + i, B, SinCosStores<D, Kernel>{s + i, c + i});
   if (const size_t v = (n - i) / N; v != 0) {
-    two_passes<D, Kernel, B>(x + i, v, [&](size_t at, const auto& q, unsigned valid) { stored(i + at, q, valid); });
+    two_passes<D, Kernel, B>(x + i, v, SinCosStores<D, Kernel>{s + i, c + i});
     i += v * N;
   }
   if (const size_t m = n - i; m == 1) {
     sincos_element<Kernel>(x + i, s + i, c + i);
   } else if constexpr (N == 4) {
     if (m != 0) {
+      const auto q = Kernel::first(load_partial<D>(x + i, m));
+      const unsigned rare = q.rare & ((1u << m) - 1);
       D so, co;
-      both(Kernel::first(load_partial<D>(x + i, m)), (1u << m) - 1, &so, &co);
+      Kernel::second(q, &so, &co);
+      if (rare != 0) [[unlikely]] fix_rare_sincos<D, Kernel>(rare, q.x, &so, &co);
       store_partial<D>(s + i, so, m);
       store_partial<D>(c + i, co, m);
     }

@@ -149,13 +149,12 @@ template <class U> inline U bit1_as_sign(U q) { return (q >> 1) << 63; }
 // below kReducedFrom (no tail: the sine kernel without its tail there), n and
 // y0 + y1 of every lane, and the rare lanes.
 //
-// A vector with a lane from 1647100 on, an infinity or a NaN is rare in every
-// lane in the common form: it keeps n = 0, y0 = |x|, y1 = 0 (every lane
-// without the tail, so the second pass takes its short path), and the block
-// loop hands it to the huge form (kHuge, through fix_rare), which reduces the
-// lanes from 1647100 on with reduce_huge.h and leaves only the lanes that
-// reduction declines, the infinities and the NaNs to the scalar function.
-// Nothing reads the n, y0, y1 of a lane left rare.
+// The lanes from 1647100 on, the infinities and the NaNs are rare in the
+// common form, and nothing below reads their n, y0, y1.  The block loops
+// gather them from their vectors into whole vectors for the huge form (kHuge,
+// through `again` in lane_level.h), which reduces the lanes from 1647100 on
+// with reduce_huge.h and leaves only the lanes that reduction declines, the
+// infinities and the NaNs to the scalar function.
 template <class D>
 struct Quadrant {
   D x;
@@ -178,16 +177,20 @@ template <bool kHuge = false, class D>
   if (lane_signs(q.no_tail) == all) return q;
   // |x| >= 1647100 (high word above 0x413921FB), infinities and NaNs
   const M below_huge = mask_of<D>(ax < high_word_bound<D>(vesk::reduce::kBelow1647100LastHigh + 1));
-  if constexpr (!kHuge) {
-    if (lane_signs(below_huge) != all) [[unlikely]] {  // every lane rare: the huge form's (fix_rare)
-      q.no_tail = ~M{};
+  if (lane_signs(below_huge) == 0) [[unlikely]] {  // no lane for the medium reduction
+    if constexpr (kHuge) {
+      q.rare = lane_signs(reduce_huge_lanes(ax, ~M{}, q.y.n, q.y.y0, q.y.y1));
+    } else {
+      q.no_tail = ~M{};  // the second pass's short path, on results the block loop replaces
       q.rare = all;
-      return q;
     }
-    q.y = reduce(ax, q.no_tail, M{});
-  } else {
-    q.y = reduce(ax, q.no_tail, ~below_huge);
+    return q;
+  }
+  q.y = reduce(ax, q.no_tail, ~below_huge);
+  if constexpr (kHuge) {
     q.rare = lane_signs(reduce_huge_lanes(ax, ~below_huge, q.y.n, q.y.y0, q.y.y1));  // those left stay rare
+  } else {
+    q.rare = lane_signs(~below_huge);
   }
   return q;
 }
