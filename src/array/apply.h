@@ -88,6 +88,7 @@ inline D unary_vector(D v, unsigned valid) {
 // One element through the scalar function.
 template <class Kernel>
 inline void unary_element(const double* x, double* r) {
+  lanes::before_scalar_code();
   store<double>(r, Kernel::scalar(load<double>(x)));
 }
 
@@ -120,6 +121,7 @@ inline D binary_vector(D u, D v, unsigned valid) {
 
 template <class Kernel>
 inline void binary_element(const double* x, const double* y, double* r) {
+  lanes::before_scalar_code();
   store<double>(r, Kernel::scalar(load<double>(x), load<double>(y)));
 }
 
@@ -189,6 +191,7 @@ inline void sincos_vector(D v, D* s, D* c, unsigned valid) {
 // array it ends holding the cosines, as the scalar function leaves it.
 template <class Kernel>
 inline void sincos_element(const double* x, double* s, double* c) {
+  lanes::before_scalar_code();
   double so, co;
   Kernel::scalar(load<double>(x), &so, &co);
   store<double>(s, so);

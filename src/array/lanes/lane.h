@@ -110,6 +110,17 @@ template <class D> inline D high_word_bound(int32_t h) {
 // there is an instruction for that (blendvpd, movmskpd), and every bit
 // elsewhere: on such masks the two give the same values.
 
+// Before an array of one goes to the scalar code (compiled without VEX) at
+// a level with AVX: the upper halves of the vector registers cleared, which
+// a caller's AVX code may have left set; with them set, this processor runs
+// the scalar code's SSE instructions several times slower (exp of one
+// element: 71 ns in place of 24 in the benchmark's environment table).
+inline void before_scalar_code() {
+#if defined(__AVX__)
+  __builtin_ia32_vzeroupper();
+#endif
+}
+
 // The integer k as a binary64, exact for |k| <= 2^51: k added to the low bits
 // of 1.5 * 2^52, then 1.5 * 2^52 subtracted (both steps exact).
 template <class D> inline D to_double(I_of<D> k) {
