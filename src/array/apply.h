@@ -12,10 +12,10 @@
 // lanes/lane.h); this file is the only caller, through a Kernel object with
 //   unsigned operator()(D x, D* out)             one argument,
 //   unsigned operator()(D x, D y, D* out)        two,
-//   unsigned operator()(D x, D* s, D* c)         sine and cosine,
-// or, for the two-pass block loops at the end, static first(x) giving a
-// vector's state and second(state, out...) its results, and a static
-// scalar(double...) giving one element of the scalar function.
+// or, for the two-pass block loops at the end (sine, cosine, and both),
+// static first(x) giving a vector's state and second(state, out...) its
+// results; and a static scalar(double...) giving one element of the scalar
+// function.
 #pragma once
 
 #include <cstddef>
@@ -181,12 +181,6 @@ void map_binary_blocks(const double* x, const double* y, double* r, size_t n) {
   map_binary_block_vectors<D, Kernel, B>(x, y, r, n);
 }
 
-template <class D, class Kernel>
-inline void sincos_vector(D v, D* s, D* c, unsigned valid) {
-  const unsigned rare = Kernel()(v, s, c) & valid;
-  if (rare != 0) [[unlikely]] fix_rare_sincos<D, Kernel>(rare, v, s, c);
-}
-
 // The sines are stored before the cosines, so that when s and c are the same
 // array it ends holding the cosines, as the scalar function leaves it.
 template <class Kernel>
@@ -198,31 +192,12 @@ inline void sincos_element(const double* x, double* s, double* c) {
   store<double>(c, co);
 }
 
-template <class D, class Kernel>
-[[gnu::noinline]] void map_sincos_vectors(const double* x, double* s, double* c, size_t n) {
-  constexpr size_t N = lane_count<D>;
-  size_t i = 0;
-  for (; i + N <= n; i += N) {
-    D so, co;
-    sincos_vector<D, Kernel>(load<D>(x + i), &so, &co, (1u << N) - 1);
-    store<D>(s + i, so);
-    store<D>(c + i, co);
-  }
-  if (const size_t m = n - i; m == 1) {
-    sincos_element<Kernel>(x + i, s + i, c + i);
-  } else if constexpr (N == 4) {
-    if (m != 0) {
-      D so, co;
-      sincos_vector<D, Kernel>(load_partial<D>(x + i, m), &so, &co, (1u << m) - 1);
-      store_partial<D>(s + i, so, m);
-      store_partial<D>(c + i, co, m);
-    }
-  }
-}
-template <class D, class Kernel>
-void map_sincos(const double* x, double* s, double* c, size_t n) {
-  if (n == 1) return sincos_element<Kernel>(x, s, c);
-  map_sincos_vectors<D, Kernel>(x, s, c, n);
+// The elements x[0 .. m) (0 < m <= N) as a vector, padded with x[m - 1].
+template <class D>
+inline D gathered_vector(const double* x, size_t m) {
+  D v = lanes::splat<D>(x[m - 1]);
+  for (size_t j = 0; j + 1 < m; ++j) v[j] = x[j];
+  return v;
 }
 
 // Blocks of B vectors through a kernel in two passes, both inline in the loop:
@@ -240,14 +215,6 @@ void map_sincos(const double* x, double* s, double* c, size_t n) {
 // fix_rare, their results written over the lanes they came from, so that a
 // few rare lanes spread over many vectors cost a few rare vectors, not one
 // each.
-// The elements x[0 .. m) (0 < m <= N) as a vector, padded with x[m - 1].
-template <class D>
-inline D gathered_vector(const double* x, size_t m) {
-  D v = lanes::splat<D>(x[m - 1]);
-  for (size_t j = 0; j + 1 < m; ++j) v[j] = x[j];
-  return v;
-}
-
 template <class D, class Kernel, size_t B, class Store>
 [[gnu::noinline]] void fix_rare_lanes(const typename Kernel::template State<D>* st, size_t vectors, Store store_at) {
   constexpr size_t N = lane_count<D>;
@@ -333,8 +300,9 @@ void map_unary_two_pass(const double* x, double* r, size_t n) {
 }
 
 // The same for a kernel of sine and cosine; the sines are stored before the
-// cosines, element by element for the gathered lanes too, as map_sincos
-// stores them.
+// cosines, element by element for the gathered lanes too, so that when s
+// and c are the same array it ends holding the cosines, as the scalar
+// function leaves it.
 template <class D, class Kernel>
 struct SinCosStores {
   double *s, *c;

@@ -62,11 +62,6 @@ struct ModK {
   unsigned operator()(D x, D y, D* out) const { return lanes::mod<D>(x, y, out); }
   static double scalar(double x, double y) { return vesk_scalar_Mod(x, y); }
 };
-struct SinCosK {
-  template <class D>
-  unsigned operator()(D x, D* s, D* c) const { return lanes::sincos<D>(x, s, c); }
-  static void scalar(double x, double* s, double* c) { vesk_scalar_SinCos(x, s, c); }
-};
 
 // Sine, cosine and both through the two passes of map_unary_two_pass and
 // map_sincos_two_pass: the reduction (lanes::quadrant), then the kernels.
@@ -85,7 +80,7 @@ struct CosinePassesK : TrigPasses {
   [[gnu::always_inline]] static void second(const State<D>& q, D* out) { lanes::cos_of<D>(q, out); }
   static double scalar(double x) { return vesk_scalar_Cos(x); }
 };
-struct SineCosinePassesK : TrigPasses {
+struct SinCosK : TrigPasses {
   template <class D>
   [[gnu::always_inline]] static void second(const State<D>& q, D* s, D* c) { lanes::sincos_of<D>(q, s, c); }
   static void scalar(double x, double* s, double* c) { vesk_scalar_SinCos(x, s, c); }
@@ -103,7 +98,7 @@ unsigned again(CosinePassesK, D x, D* out) {
   return lanes::cos_huge<D>(x, out);
 }
 template <class D>
-unsigned again(SineCosinePassesK, D x, D* s, D* c) {
+unsigned again(SinCosK, D x, D* s, D* c) {
   return lanes::sincos_huge<D>(x, s, c);
 }
 
@@ -120,9 +115,7 @@ constexpr Unary map_Unary<D, SinK> = map_unary_two_pass<D, SinePassesK, kTrigBlo
 template <class D>
 constexpr Unary map_Unary<D, CosK> = map_unary_two_pass<D, CosinePassesK, kTrigBlock>;
 template <class D, class K>
-constexpr Pair map_Pair = map_sincos<D, K>;
-template <class D>
-constexpr Pair map_Pair<D, SinCosK> = map_sincos_two_pass<D, SineCosinePassesK, kTrigBlock>;
+constexpr Pair map_Pair = map_sincos_two_pass<D, K, kTrigBlock>;
 
 }  // namespace
 
